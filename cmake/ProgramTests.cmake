@@ -1,0 +1,28 @@
+# add_program_test(NAME PLATFORM offscreen|xcb SOURCES ... [LIBRARIES ...] [TIMEOUT s])
+# A QtTest executable registered with ctest. offscreen tests need no display; xcb tests run
+# against the X server in DISPLAY (./test starts Xvfb) and skip themselves without one.
+function(add_program_test name)
+    cmake_parse_arguments(ARG "" "PLATFORM;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    if(NOT BUILD_TESTING)
+        return()
+    endif()
+    if(NOT ARG_PLATFORM)
+        set(ARG_PLATFORM offscreen)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+    if(ARG_PLATFORM STREQUAL "xcb")
+        add_test(NAME ${name}
+                 COMMAND sh -c "[ -n \"$DISPLAY\" ] || { echo 'no X display: skipped'; exit 77; }; exec \"$0\"" $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL ON)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${ARG_PLATFORM}
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+endfunction()
