@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Prints what a compiled Windows resource file (.res) holds, one fact a line, so that a
+check can compare it with the expected text.
+
+Icons are reported as the file they were made from when their pixels match it byte for
+byte; the version record is decoded down to its numbers, strings and translations.
+
+Usage: read_resources.py FILE.res [ICON.ico ...]
+"""
+import struct
+import sys
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
+TYPE_NAMES = {RT_ICON: "ICON", RT_GROUP_ICON: "GROUP_ICON", RT_VERSION: "VERSION"}
+
+
+def align4(offset):
+    return (offset + 3) & ~3
+
+
+def read_name(data, offset):
+    """A resource type or name: an ordinal (0xFFFF, id) or a NUL-ended UTF-16 string."""
+    (first,) = struct.unpack_from("<H", data, offset)
+    if first == 0xFFFF:
+        (ordinal,) = struct.unpack_from("<H", data, offset + 2)
+        return ordinal, offset + 4
+    end = offset
+    while struct.unpack_from("<H", data, end)[0] != 0:
+        end += 2
+    return data[offset:end].decode("utf-16-le"), end + 2
+
+
+def read_entries(data):
+    offset = 0
+    while offset < len(data):
+        data_size, header_size = struct.unpack_from("<II", data, offset)
+        type_id, name_offset = read_name(data, offset + 8)
+        name, after_name = read_name(data, name_offset)
+        _, _, language = struct.unpack_from("<IHH", data, align4(after_name))
+        body = data[offset + header_size : offset + header_size + data_size]
+        if data_size:  # the leading empty entry only marks the file as 32-bit
+            yield type_id, name, language, body
+        offset = align4(offset + header_size + data_size)
+
+
+def read_block(data, offset):
+    """One node of the version tree: (key, value bytes, is_text, children, next offset)."""
+    length, value_length, value_type = struct.unpack_from("<HHH", data, offset)
+    end = offset + length
+    key_end = offset + 6
+    while struct.unpack_from("<H", data, key_end)[0] != 0:
+        key_end += 2
+    key = data[offset + 6 : key_end].decode("utf-16-le")
+    value_start = align4(key_end + 2)
+    value_bytes = value_length * 2 if value_type == 1 else value_length
+    value = data[value_start : value_start + value_bytes]
+    children = []
+    child = align4(value_start + value_bytes)
+    while child < end:
+        node = read_block(data, child)
+        children.append(node)
+        child = align4(node[4])
+    return key, value, value_type == 1, children, end
+
+
+def describe_version(body):
+    key, fixed, _, children, _ = read_block(body, 0)
+    lines = [f"version key {key}"]
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
+    _, flags, file_os, file_type, file_subtype = struct.unpack_from("<5I", fixed, 24)
+    if signature != 0xFEEF04BD:
+        lines.append(f"fixed signature wrong {signature:#x}")
+
+    def dotted(ms, ls):
+        return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+
+    lines.append(f"fixed FileVersion {dotted(file_ms, file_ls)}")
+    lines.append(f"fixed ProductVersion {dotted(product_ms, product_ls)}")
+    lines.append(f"fixed FileFlags {flags:#x} FileOS {file_os:#x} FileType {file_type:#x} FileSubtype {file_subtype:#x}")
+    for info_key, _, _, tables, _ in children:
+        for table_key, table_value, _, entries, _ in tables:
+            if info_key == "StringFileInfo":
+                for name, text, _, _, _ in entries:
+                    lines.append(f"string {table_key} {name} {text.decode('utf-16-le').rstrip(chr(0))}")
+            else:
+                pairs = struct.iter_unpack("<HH", table_value)
+                lines += [f"var {table_key} {lang:#06x} {codepage}" for lang, codepage in pairs]
+    return lines
+
+
+def icon_images(path):
+    data = open(path, "rb").read()
+    _, _, count = struct.unpack_from("<HHH", data)
+    for index in range(count):
+        size, offset = struct.unpack_from("<II", data, 6 + 16 * index + 8)
+        yield data[offset : offset + size]
+
+
+def main():
+    res_path, icon_paths = sys.argv[1], sys.argv[2:]
+    known_images = {image: path for path in icon_paths for image in icon_images(path)}
+    for type_id, name, language, body in read_entries(open(res_path, "rb").read()):
+        type_name = TYPE_NAMES.get(type_id, str(type_id))
+        line = f"resource {type_name} {name} language {language:#06x}"
+        if type_id == RT_ICON:
+            line += f" image of {known_images.get(body, 'an unknown file')}"
+        elif type_id == RT_GROUP_ICON:
+            _, _, count = struct.unpack_from("<HHH", body)
+            line += f" with {count} image(s)"
+        print(line)
+        if type_id == RT_VERSION:
+            print("\n".join(describe_version(body)))
+
+
+if __name__ == "__main__":
+    main()
