@@ -1,0 +1,209 @@
+#include "Unit1.h"
+
+#include "battleend.h"
+#include "drawtable.h"
+#include "hpnumber.h"
+#include "opponentmove.h"
+#include "randomsource.h"
+#include "slottable.h"
+
+namespace {
+
+QFont windowFont() {
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    return font;
+}
+
+struct FontRule {
+    const char *control;
+    int pixelSize;
+    bool bold;
+    bool italic;
+};
+
+constexpr FontRule ownFonts[] = {
+    {"Label1", 13, true, false},
+    {"Label2", 13, true, false},
+    {"action", 24, true, false},
+    {"theend", 19, true, true},
+};
+
+} // namespace
+
+TForm1::TForm1(RandomSource &random, QWidget *parent)
+    : QWidget(parent)
+    , omega(new QTimer(this))
+    , random(random) {
+    // The pictures live in a static library, whose resources the linker would otherwise drop.
+    Q_INIT_RESOURCE(spellduel);
+    setupUi(this);
+    omega->setObjectName(QStringLiteral("omega"));
+    omega->setInterval(100);
+    applyLook();
+    connectHandlers();
+    focusFirstTabStop();
+    FormCreate();
+}
+
+void TForm1::applyLook() {
+    move(190, 105);
+    resize(596, 470);
+    QPalette buttonFace = palette();
+    buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
+    setPalette(buttonFace);
+    setFont(windowFont());
+    for (const FontRule &rule : ownFonts) {
+        QFont font = windowFont();
+        font.setPixelSize(rule.pixelSize);
+        font.setBold(rule.bold);
+        font.setItalic(rule.italic);
+        findChild<QWidget *>(QLatin1String(rule.control))->setFont(font);
+    }
+}
+
+void TForm1::connectHandlers() {
+    connect(mahou, &QPushButton::clicked, this, &TForm1::mahouClick);
+    connect(gattai1, &QPushButton::clicked, this, &TForm1::gattai1Click);
+    connect(gattai2, &QPushButton::clicked, this, &TForm1::gattai2Click);
+    connect(gattai3, &QPushButton::clicked, this, &TForm1::gattai3Click);
+    connect(gattai4, &QPushButton::clicked, this, &TForm1::gattai4Click);
+    connect(gattai5, &QPushButton::clicked, this, &TForm1::gattai5Click);
+    connect(gattai6, &QPushButton::clicked, this, &TForm1::gattai6Click);
+    connect(gattai7, &QPushButton::clicked, this, &TForm1::gattai7Click);
+    connect(theend, &QPushButton::clicked, this, &TForm1::theendClick);
+    connect(action, &QPushButton::clicked, this, &TForm1::actionClick);
+    connect(omega, &QTimer::timeout, this, &TForm1::omegaTimer);
+}
+
+// The window opens with the focus on the first tab stop of the tab order.
+void TForm1::focusFirstTabStop() {
+    for (QWidget *widget = nextInFocusChain(); widget != this;
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(this) &&
+            widget->isEnabled()) {
+            widget->setFocus();
+            return;
+        }
+    }
+}
+
+void TForm1::FormCreate() {
+    random.seedFromClock();
+}
+
+void TForm1::mahouClick() {
+    QList<int> drawn;
+    for (int draw = 0; draw < drawsPerPress; ++draw)
+        drawn.append(random.below(drawBound));
+    const QStringList basicSlots = basicSlotNames();
+    for (int index = 0; index < basicSlots.size(); ++index) {
+        QRadioButton *slot = option(basicSlots.at(index));
+        if (slot->text().isEmpty())
+            slot->setText(drawnSpell(drawn.at(index)));
+    }
+}
+
+void TForm1::actionClick() {
+    playOpponentMove();
+    omae1->setText(idleLine());
+    omae2->clear();
+    if (kougeki->isChecked())
+        playAttack();
+    castCheckedSlot();
+    endBattleIfOver();
+    clearFusedSlots();
+}
+
+QRadioButton *TForm1::option(const QString &name) const {
+    return client->findChild<QRadioButton *>(name, Qt::FindDirectChildrenOnly);
+}
+
+QLineEdit *TForm1::hpField(HpTarget target) const {
+    return target == HpTarget::Player ? omaehp : iruhp;
+}
+
+void TForm1::changeHp(HpTarget target, int change) {
+    QLineEdit *field = hpField(target);
+    field->setText(changedNumber(field->text(), change));
+}
+
+void TForm1::playOpponentMove() {
+    const int roll = random.below(opponentRollBound);
+    const OpponentMove move = opponentMove(roll, readNumber(iruhp->text()));
+    iru1->setText(move.firstLine);
+    iru2->setText(move.secondLine);
+    if (move.hpChange != 0)
+        changeHp(move.target, move.hpChange);
+}
+
+void TForm1::playAttack() {
+    changeHp(plainAttack().target, plainAttack().hpChange);
+    omae1->setText(plainAttack().firstLine);
+    omae2->setText(plainAttack().secondLine);
+    for (const QString &name : basicSlotNames())
+        option(name)->setText(QString());
+    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
+        slot->setText(QString());
+    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
+        slot->hide();
+}
+
+void TForm1::castCheckedSlot() {
+    for (const SlotRule &rule : slotsInCastOrder()) {
+        QRadioButton *slot = option(rule.name);
+        if (!slot->isChecked())
+            continue;
+        if (const std::optional<Spell> spell = findSpell(rule.group, slot->text()))
+            cast(*spell);
+        for (const QString &covered : rule.coveredBasicSlots)
+            option(covered)->setText(QString());
+    }
+}
+
+void TForm1::cast(const Spell &spell) {
+    changeHp(spell.target, spell.hpChange);
+    omae1->setText(spell.firstLine);
+    omae2->setText(spell.secondLine);
+    if (spell.startsFinale)
+        startFinale();
+}
+
+void TForm1::startFinale() {
+    // QTimer::start() would restart a running timer; a running animation must go on as it is.
+    if (!omega->isActive())
+        omega->start();
+    en->show();
+}
+
+void TForm1::endBattleIfOver() {
+    if (readNumber(iruhp->text()) < lowestLivingHp) {
+        katinuki->setText(changedNumber(katinuki->text(), 1));
+        const qint32 streak = readNumber(katinuki->text());
+        announceBattleEnd(winMessage(streak));
+        iruhp->setText(numberText(opponentHpAfterWin(streak)));
+        omaehp->setText(numberText(startingHp));
+        clearMessageLines();
+    }
+    if (readNumber(omaehp->text()) < lowestLivingHp) {
+        katinuki->setText(numberText(0));
+        announceBattleEnd(lossMessage());
+        iruhp->setText(numberText(startingHp));
+        omaehp->setText(numberText(startingHp));
+        clearMessageLines();
+    }
+}
+
+void TForm1::clearMessageLines() {
+    for (QLineEdit *line : {omae1, omae2, iru1, iru2})
+        line->clear();
+}
+
+void TForm1::clearFusedSlots() {
+    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
+        slot->setText(QString());
+    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
+        slot->hide();
+    theend1->setText(QString());
+    theend1->hide();
+}
