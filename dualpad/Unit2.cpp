@@ -1,0 +1,42 @@
+#include "Unit2.h"
+#include "ui_Unit2.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+
+TAboutBox::TAboutBox(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TAboutBox>()) {
+    Q_INIT_RESOURCE(dualpad);
+    ui->setupUi(this);
+    QFont boxFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    boxFont.setPixelSize(12);
+    setFont(boxFont);
+    setFixedSize(size());
+}
+
+TAboutBox::~TAboutBox() = default;
+
+// The first showing centres the box on the screen; once placed, it opens where it was left.
+void TAboutBox::setVisible(bool visible) {
+    if (visible && !testAttribute(Qt::WA_Moved))
+        centreOnScreen();
+    QDialog::setVisible(visible);
+}
+
+// The box has no cancel button, so Esc must not close it.
+void TAboutBox::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::centreOnScreen() {
+    const QScreen *target = parentWidget() ? parentWidget()->screen() : screen();
+    QRect placed(QPoint(), size());
+    placed.moveCenter(target->geometry().center());
+    move(placed.topLeft());
+}
