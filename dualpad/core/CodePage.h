@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+class CodePageTable;
+
+// A code page known to glibc iconv by name ("WINDOWS-31J", "UTF-8", ...). A cheap value: what it
+// knows is derived from iconv on first use and shared by every copy of the same name.
+class CodePage {
+public:
+    explicit CodePage(const QByteArray &iconvName);
+
+    // The codeset of the user's locale, or the ANSI code page on Windows. Sets the process locale
+    // from the environment first, which is why main() asks before creating the application.
+    static CodePage fromLocale();
+    // The process's code page: what setSystem gave, else fromLocale().
+    static CodePage system();
+    static void setSystem(const CodePage &codePage);
+
+    QByteArray name() const;
+    bool isLeadByte(unsigned char byte) const;
+    const CodePageTable &table() const { return *table_; }
+
+    friend bool operator==(const CodePage &left, const CodePage &right) {
+        return left.table_ == right.table_;
+    }
+
+private:
+    std::shared_ptr<const CodePageTable> table_;
+};

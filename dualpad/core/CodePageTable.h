@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <bitset>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// What glibc iconv knows about one code page, derived from it at run time and only when first
+// asked: the lead bytes and, for a code page made of single- and double-byte codes that each stand
+// for one UTF-16 unit, a table of every code with its character and whether the converter writes
+// that character back as the same bytes. One table per code page name is shared by the process.
+class CodePageTable {
+public:
+    static std::shared_ptr<const CodePageTable> forName(const QByteArray &iconvName);
+    explicit CodePageTable(const QByteArray &iconvName);
+
+    QByteArray name() const { return name_; }
+    bool isKnown() const;
+    bool isLeadByte(unsigned char byte) const;
+
+    enum class Kind : quint8 { Invalid, RoundTrip, Duplicate };
+    struct Code {
+        char16_t unit = 0;
+        Kind kind = Kind::Invalid;
+    };
+    bool hasCodeTable() const;
+    // index: a single byte, or lead << 8 | trail
+    Code code(int index) const { return codes_[index]; }
+    // The code that holds the unit and comes back as itself, or -1.
+    int codeFor(char16_t unit) const { return codeForUnit_[unit]; }
+
+    static QByteArray utf16Name();
+
+private:
+    void derive() const;
+    bool deriveLeadBytes() const;
+    void deriveCodes() const;
+
+    QByteArray name_;
+    mutable std::once_flag derived_;
+    mutable bool known_ = false;
+    mutable bool hasCodeTable_ = false;
+    mutable std::bitset<256> leadBytes_;
+    mutable std::vector<Code> codes_;
+    mutable std::vector<int> codeForUnit_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CodePage.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The editor text file: a pane's text as bytes in the system's code page, CR LF line breaks,
+// nothing added. Failures come back as the message to show, without its final ".".
+namespace EditorTextFile {
+
+// The largest text a pane holds, in bytes of the file after the reading rules. A pane still
+// loads, scrolls and takes typing without a noticeable pause at this size (measured with
+// bench/dualpad/run-textfile); a larger file is refused before it is read.
+inline constexpr qint64 maximumBytes = 64 * 1024 * 1024;
+
+// Line breaks become CR LF (a byte after a lead byte belongs to its character), and the text ends
+// at the first NUL byte. Nothing is converted.
+QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage);
+
+struct ReadResult {
+    QByteArray bytes; // the file after the reading rules
+    QString failure;  // empty on success
+};
+// "ファイル %s は開けません", or "文字列の大きさが メモ の制限を越えました" when the file is
+// larger than a pane holds.
+ReadResult read(const QString &path, const CodePage &codePage);
+
+// Replaces the file at once: "" on success, else "ファイル %s を作成できません" or
+// "ストリームへの書き込みエラー". A failure leaves the file on disk as it was.
+QString write(const QString &path, const QByteArray &bytes);
+
+} // namespace EditorTextFile

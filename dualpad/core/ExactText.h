@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CodePage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The bridge between the bytes of an editor text file and the Unicode text a pane shows, so that
+// every file comes back byte for byte. Each valid character shows as itself; what would not come
+// back as the same bytes is an exact-byte span: one character of the text that stands for bytes
+// of its own. Bytes that are no character, and characters a text pane cannot hold as themselves,
+// show as the replacement mark; valid codes the converter writes back as other bytes (duplicate
+// codes) show as their character. Most files have no span at all.
+namespace ExactText {
+
+inline constexpr char16_t replacementMark = 0xFFFD;
+
+struct Span {
+    qsizetype position = 0; // in UTF-16 units of the text
+    qsizetype length = 0;   // the character it stands on, in UTF-16 units
+    QByteArray bytes;
+
+    friend bool operator==(const Span &, const Span &) = default;
+};
+
+struct Decoded {
+    QString text;
+    QList<Span> spans; // in order of position, never overlapping
+};
+
+// CR LF becomes '\n'; any other byte sequence is kept through a span if need be.
+Decoded decode(const QByteArray &bytes, const CodePage &codePage);
+
+// '\n' and U+2029 (a text document's block break) become CR LF; a span gives its bytes; a
+// character the code page cannot represent becomes the converter's replacement, "?".
+QByteArray encode(QStringView text, const QList<Span> &spans, const CodePage &codePage);
+
+// Characters a text document turns into something else: line and block breaks, its frame marks
+// and the object mark.
+bool paneHoldsAsIs(char32_t character);
+
+} // namespace ExactText

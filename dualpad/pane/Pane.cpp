@@ -1,0 +1,133 @@
+#include "Pane.h"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+// The bytes a character stands for, and the character they were recorded for.
+constexpr int ExactBytesProperty = QTextFormat::UserProperty + 1;
+constexpr int ExactCharacterProperty = QTextFormat::UserProperty + 2;
+} // namespace
+
+Pane::Pane(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , codePage_(CodePage::system()) {}
+
+void Pane::setCodePage(const CodePage &codePage) {
+    codePage_ = codePage;
+}
+
+QString Pane::bytesMimeType() {
+    return QStringLiteral("application/x-dualpad-text-bytes");
+}
+
+QString Pane::codePageMimeType() {
+    return QStringLiteral("application/x-dualpad-code-page");
+}
+
+QByteArray Pane::bytes() const {
+    return bytesBetween(0, document()->characterCount() - 1);
+}
+
+bool Pane::setBytes(const QByteArray &bytes) {
+    if (this->bytes() == bytes)
+        return false;
+    const ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+    setPlainText(decoded.text);
+    // Marking the spans is part of loading, not an edit the user could undo.
+    document()->setUndoRedoEnabled(false);
+    markSpans(decoded.spans, 0);
+    document()->setUndoRedoEnabled(true);
+    moveCursor(QTextCursor::Start);
+    return true;
+}
+
+QMimeData *Pane::createMimeDataFromSelection() const {
+    const QTextCursor selection = textCursor();
+    auto *mimeData = new QMimeData;
+    mimeData->setText(selection.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    mimeData->setData(bytesMimeType(),
+                      bytesBetween(selection.selectionStart(), selection.selectionEnd()));
+    mimeData->setData(codePageMimeType(), codePage_.name());
+    return mimeData;
+}
+
+bool Pane::canInsertFromMimeData(const QMimeData *source) const {
+    return source->hasFormat(bytesMimeType()) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void Pane::insertFromMimeData(const QMimeData *source) {
+    ExactText::Decoded decoded;
+    if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
+        decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
+    else if (source->hasText())
+        decoded.text = source->text();
+    else
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const int start = cursor.selectionStart();
+    // A plain format, so that pasted text never takes on the exact bytes of its neighbour.
+    cursor.insertText(decoded.text, QTextCharFormat());
+    markSpans(decoded.spans, start);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QByteArray Pane::bytesBetween(int start, int end) const {
+    QTextCursor range(document());
+    range.setPosition(start);
+    range.setPosition(end, QTextCursor::KeepAnchor);
+    const QList<ExactText::Span> spans =
+        holdsSpans() ? spansBetween(start, end) : QList<ExactText::Span>();
+    return ExactText::encode(range.selectedText(), spans, codePage_);
+}
+
+QList<ExactText::Span> Pane::spansBetween(int start, int end) const {
+    QList<ExactText::Span> spans;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto fragments = block.begin(); !fragments.atEnd(); ++fragments) {
+            const QTextFragment fragment = fragments.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(ExactBytesProperty))
+                continue;
+            const QString recorded = format.stringProperty(ExactCharacterProperty);
+            const QByteArray bytes = format.property(ExactBytesProperty).toByteArray();
+            const QString text = fragment.text();
+            for (qsizetype at = 0; at < text.size();) {
+                const int position = fragment.position() + int(at);
+                if (position >= start && position + recorded.size() <= end &&
+                    QStringView(text).sliced(at).startsWith(recorded)) {
+                    spans.append({position - start, recorded.size(), bytes});
+                    at += recorded.size();
+                } else {
+                    ++at;
+                }
+            }
+        }
+    }
+    return spans;
+}
+
+bool Pane::holdsSpans() const {
+    const QList<QTextFormat> formats = document()->allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+        return format.hasProperty(ExactBytesProperty);
+    });
+}
+
+void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
+    QTextCursor cursor(document());
+    for (const ExactText::Span &span : spans) {
+        cursor.setPosition(offset + int(span.position));
+        cursor.setPosition(offset + int(span.position + span.length), QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setProperty(ExactBytesProperty, span.bytes);
+        format.setProperty(ExactCharacterProperty, cursor.selectedText());
+        cursor.mergeCharFormat(format);
+    }
+}
