@@ -1,0 +1,444 @@
+#include "applicationsetup.h"
+#include "formfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+
+class BattleWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsInItsInitialState();
+    void controlsStandWhereTheTableSays_data();
+    void controlsStandWhereTheTableSays();
+    void fontsOfTheWindowAndItsControls();
+    void windowCaptionBoundsAndLook();
+    void scrollBarsOnlyWhenTheContentIsCut();
+    void pictureShowsItsTopLeftAtOwnSize();
+    void onlyTheFiveHintedButtonsHaveTooltips();
+    void tooltipTiming();
+    void checkingAnOptionUnchecksTheOthers();
+    void hidingShowingAndCaptionsKeepTheCheckedState();
+    void clickingAnywhereOnAnOptionChecksIt_data();
+    void clickingAnywhereOnAnOptionChecksIt();
+    void clickingTheCheckedOptionChangesNothing();
+    void focusStartsOnDrawButtonAndEnterPressesIt();
+    void spacePressesTheFocusedButton();
+    void tabVisitsTheCheckedOptionOnly_data();
+    void tabVisitsTheCheckedOptionOnly();
+    void seededOnceFromTheClock();
+    void closingDuringTheFinaleEndsAtOnce();
+};
+
+void BattleWindowTest::initTestCase() {
+    prepareApplication(*qApp);
+}
+
+void BattleWindowTest::startsInItsInitialState() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    QVERIFY(form.kougeki->isChecked());
+    const auto options = form.client->findChildren<QRadioButton *>();
+    QCOMPARE(options.size(), 14);
+    for (QRadioButton *option : options) {
+        QCOMPARE(option->parentWidget(), form.client);
+        QCOMPARE(option->isChecked(), option == form.kougeki);
+    }
+    QCOMPARE(fixture.basicCaptions(), QStringList(5));
+    for (const char *name : {"ra1", "ra2", "ra3", "ra4", "ga1", "ga2", "ga3", "theend1"}) {
+        QVERIFY(!fixture.option(name)->isVisibleTo(&form));
+        QVERIFY(fixture.option(name)->text().isEmpty());
+    }
+    QCOMPARE(form.omaehp->text(), QStringLiteral("3000"));
+    QCOMPARE(form.iruhp->text(), QStringLiteral("3000"));
+    QCOMPARE(form.katinuki->text(), QStringLiteral("0"));
+    for (QLineEdit *line : {form.omae1, form.omae2, form.iru1, form.iru2})
+        QVERIFY(line->text().isEmpty());
+    for (QLineEdit *field : form.findChildren<QLineEdit *>())
+        QVERIFY(field->isReadOnly());
+    QVERIFY(!form.en->isVisibleTo(&form));
+    QCOMPARE(form.en->geometry(), QRect(450, 150, 0, 0));
+    QCOMPARE(form.omega->interval(), 100);
+    QVERIFY(!form.omega->isActive());
+}
+
+void BattleWindowTest::controlsStandWhereTheTableSays_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    const auto row = [](const char *name, int x, int y, int w, int h, const char *text = "",
+                        bool shown = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h)
+                            << QString::fromUtf8(text) << shown;
+    };
+    row("iruiru", 320, 24, 265, 234);
+    row("Label1", 448, 272, 60, 13, "お前のHP");
+    row("Label2", 440, 304, 83, 13, "イルイルのHP");
+    row("k", 208, 16, 56, 12, "回勝ち抜き");
+    row("en", 450, 150, 0, 0, "", false);
+    row("waza1", 40, 72, 73, 17);
+    row("waza2", 40, 104, 73, 17);
+    row("waza3", 40, 136, 73, 17);
+    row("mahou", 16, 304, 75, 25, "魔法の追加");
+    row("gattai1", 104, 256, 75, 25, "合体");
+    row("ra1", 112, 88, 73, 17, "", false);
+    row("ra2", 112, 120, 73, 17, "", false);
+    row("gattai2", 104, 288, 75, 25, "合体");
+    row("gattai5", 192, 272, 75, 25, "究極合体");
+    row("ga1", 184, 104, 129, 17, "", false);
+    row("kougeki", 40, 40, 161, 17, "攻撃(魔法は全部捨てます)");
+    row("action", 80, 384, 121, 57, "実行する");
+    row("omae1", 264, 336, 321, 20);
+    row("omae2", 264, 360, 321, 20);
+    row("iru1", 264, 392, 321, 20);
+    row("iru2", 264, 416, 321, 20);
+    row("omaehp", 528, 272, 49, 20, "3000");
+    row("iruhp", 528, 304, 49, 20, "3000");
+    row("katinuki", 152, 8, 49, 20, "0");
+    row("waza4", 40, 168, 73, 17);
+    row("waza5", 40, 200, 73, 17);
+    row("ra3", 112, 152, 73, 17, "", false);
+    row("ra4", 112, 184, 73, 17, "", false);
+    row("ga2", 184, 136, 129, 17, "", false);
+    row("ga3", 184, 168, 129, 17, "", false);
+    row("gattai3", 104, 320, 75, 25, "合体");
+    row("gattai4", 104, 352, 75, 25, "合体");
+    row("gattai6", 192, 304, 75, 25, "究極合体");
+    row("gattai7", 192, 336, 75, 25, "究極合体");
+    row("theend", 280, 272, 129, 41, "最終究極合体");
+    row("theend1", 88, 224, 113, 17, "", false);
+}
+
+void BattleWindowTest::controlsStandWhereTheTableSays() {
+    QFETCH(QString, name);
+    FormFixture fixture;
+    QWidget *control = fixture.form->client->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), fixture.form->client);
+    QTEST(control->geometry(), "bounds");
+    QTEST(control->isVisibleTo(fixture.form.get()), "shown");
+    QString text;
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        text = button->text();
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        text = edit->text();
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        text = label->text();
+    QTEST(text, "text");
+}
+
+void BattleWindowTest::fontsOfTheWindowAndItsControls() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(form.font().pixelSize(), 12);
+    struct Expected {
+        QWidget *control;
+        int pixelSize;
+        bool bold;
+        bool italic;
+    };
+    const Expected expected[] = {
+        {form.Label1, 13, true, false}, {form.Label2, 13, true, false},
+        {form.action, 24, true, false}, {form.theend, 19, true, true},
+        {form.mahou, 12, false, false}, {form.kougeki, 12, false, false},
+        {form.omae1, 12, false, false}, {form.k, 12, false, false},
+    };
+    for (const Expected &e : expected) {
+        const QFont font = e.control->font();
+        QCOMPARE(font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(font.pixelSize(), e.pixelSize);
+        QCOMPARE(font.bold(), e.bold);
+        QCOMPARE(font.italic(), e.italic);
+    }
+    // The face does not exist here: a Japanese gothic must stand in for it.
+    const QFontInfo resolved(form.font());
+    QVERIFY2(resolved.family() == "IPAPGothic" || resolved.family() == "Noto Sans CJK JP",
+             qPrintable(resolved.family()));
+}
+
+void BattleWindowTest::windowCaptionBoundsAndLook() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("ソルベリカ"));
+    QCOMPARE(form.geometry(), QRect(190, 105, 596, 470));
+    const QList<QSize> iconSizes = form.windowIcon().availableSizes();
+    QCOMPARE(iconSizes, QList<QSize>({QSize(32, 32)}));
+    QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+    QCOMPARE(form.client->size(), QSize(585, 441));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::Window));
+    QVERIFY(form.minimumSize().width() < 596 && form.maximumSize().width() > 596);
+}
+
+void BattleWindowTest::scrollBarsOnlyWhenTheContentIsCut() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
+    form.resize(400, 300);
+    QTRY_VERIFY(form.scrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(form.scrollArea->verticalScrollBar()->isVisible());
+    // Resizing moves and scales nothing.
+    QCOMPARE(form.action->geometry(), QRect(80, 384, 121, 57));
+    QCOMPARE(form.client->size(), QSize(585, 441));
+    form.resize(800, 600);
+    QTRY_VERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
+    QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
+}
+
+void BattleWindowTest::pictureShowsItsTopLeftAtOwnSize() {
+    FormFixture fixture;
+    QLabel *picture = fixture.form->iruiru;
+    const QImage image = picture->pixmap().toImage();
+    QCOMPARE(image.size(), QSize(280, 250));
+    QCOMPARE(picture->alignment() & (Qt::AlignLeft | Qt::AlignTop), Qt::AlignLeft | Qt::AlignTop);
+    QVERIFY(!picture->hasScaledContents());
+
+    QImage source(QStringLiteral(":/spellduel/opponent.bmp"));
+    QCOMPARE(source.format(), QImage::Format_Indexed8);
+    QCOMPARE(source.colorCount(), 256);
+
+    const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(265, 234));
+    const QImage expected = image.copy(0, 0, 265, 234).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, expected);
+}
+
+void BattleWindowTest::onlyTheFiveHintedButtonsHaveTooltips() {
+    FormFixture fixture;
+    const QMap<QString, QString> hints = {
+        {"mahou", "空いている選択肢に魔法を追加します"},  {"gattai1", "上と真ん中を合体させます。"},
+        {"gattai2", "真ん中と下を合体させます"},          {"gattai5", "3つの魔法を合体させます"},
+        {"action", "攻撃か魔法を選んだ後押してください"},
+    };
+    QVERIFY(fixture.form->toolTip().isEmpty());
+    for (QWidget *widget : fixture.form->findChildren<QWidget *>()) {
+        QCOMPARE(widget->toolTip(), hints.value(widget->objectName()));
+        if (hints.contains(widget->objectName()))
+            QCOMPARE(widget->toolTipDuration(), 2500);
+    }
+}
+
+void BattleWindowTest::tooltipTiming() {
+    QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+}
+
+void BattleWindowTest::checkingAnOptionUnchecksTheOthers() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.waza3, Qt::LeftButton);
+    QVERIFY(form.waza3->isChecked());
+    QVERIFY(!form.kougeki->isChecked());
+    QTest::mouseClick(form.kougeki, Qt::LeftButton);
+    QVERIFY(form.kougeki->isChecked());
+    QVERIFY(!form.waza3->isChecked());
+}
+
+void BattleWindowTest::hidingShowingAndCaptionsKeepTheCheckedState() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    fixture.setCaptions(QStringLiteral("ra2=グラビ"));
+    QTest::mouseClick(form.ra2, Qt::LeftButton);
+    QVERIFY(form.ra2->isChecked());
+
+    form.ra2->setText(QString());
+    QVERIFY(form.ra2->isChecked());
+    form.ra2->hide();
+    QVERIFY(form.ra2->isChecked());
+    for (QRadioButton *option : form.client->findChildren<QRadioButton *>())
+        QCOMPARE(option->isChecked() && option->isVisible(), false);
+
+    form.ra1->show(); // a hidden slot shown again is not checked by that
+    QVERIFY(!form.ra1->isChecked());
+    form.ra2->setText(QStringLiteral("ホーリ"));
+    form.ra2->show();
+    QVERIFY(form.ra2->isChecked());
+
+    // A click on a shown option unchecks the hidden checked one.
+    form.ra2->hide();
+    QTest::mouseClick(form.waza1, Qt::LeftButton);
+    QVERIFY(form.waza1->isChecked());
+    QVERIFY(!form.ra2->isChecked());
+}
+
+void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt_data() {
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("top left") << QPoint(0, 0);
+    QTest::newRow("centre") << QPoint(36, 8);
+    QTest::newRow("bottom right") << QPoint(72, 16);
+    QTest::newRow("right edge middle") << QPoint(70, 8);
+}
+
+void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt() {
+    QFETCH(QPoint, position);
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.waza2->setText(QStringLiteral("ファヤ"));
+    QTest::mouseClick(form.waza2, Qt::LeftButton, {}, position);
+    QVERIFY(form.waza2->isChecked());
+    QVERIFY(!form.kougeki->isChecked());
+    // An empty slot is still an option.
+    QTest::mouseClick(form.waza5, Qt::LeftButton, {}, position);
+    QVERIFY(form.waza5->isChecked());
+}
+
+void BattleWindowTest::clickingTheCheckedOptionChangesNothing() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy toggles(form.kougeki, &QAbstractButton::toggled);
+    QTest::mouseClick(form.kougeki, Qt::LeftButton);
+    QVERIFY(form.kougeki->isChecked());
+    QCOMPARE(toggles.count(), 0);
+    QCOMPARE(fixture.random.boundsAsked(), QList<int>());
+}
+
+void BattleWindowTest::focusStartsOnDrawButtonAndEnterPressesIt() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.mahou);
+    fixture.random.push({0, 1, 2, 3, 4});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(fixture.basicCaptions(),
+             QStringList({"ファヤ", "サダー", "フリズ", "リペル", "ハズレ"}));
+    fixture.random.push({1, 1, 1, 1, 1});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(fixture.random.remaining(), 0);
+}
+
+void BattleWindowTest::spacePressesTheFocusedButton() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.action->setFocus();
+    fixture.random.push({0});
+    QTest::keyClick(form.action, Qt::Key_Space);
+    QCOMPARE(form.iru1->text(), QStringLiteral("イルイルの攻撃！"));
+    QCOMPARE(fixture.random.remaining(), 0);
+}
+
+void BattleWindowTest::tabVisitsTheCheckedOptionOnly_data() {
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("hidden"); // hidden again after checking
+    QTest::addColumn<QStringList>("stops");
+    const QStringList fixed = {"mahou",   "gattai1", "gattai2", "gattai5", "action", "omae1",
+                               "omae2",   "iru1",    "iru2",    "omaehp",  "iruhp",  "katinuki",
+                               "gattai3", "gattai4", "gattai6", "gattai7", "theend"};
+    QStringList attack = fixed;
+    attack.insert(4, "kougeki");
+    QTest::newRow("attack") << "kougeki"
+                            << ""
+                            << "" << attack;
+    QStringList first = fixed;
+    first.prepend("waza1");
+    QTest::newRow("first basic slot") << "waza1"
+                                      << ""
+                                      << "" << first;
+    QStringList fourth = fixed;
+    fourth.insert(12, "waza4");
+    QTest::newRow("fourth basic slot") << "waza4"
+                                       << ""
+                                       << "" << fourth;
+    QStringList pair = fixed;
+    pair.insert(2, "ra2");
+    QTest::newRow("shown pair slot") << "ra2"
+                                     << "ra1 ra2"
+                                     << "" << pair;
+    QTest::newRow("hidden checked slot") << "ga1"
+                                         << "ga1"
+                                         << "ga1" << fixed;
+    QStringList final = fixed;
+    final.append("theend1");
+    QTest::newRow("final slot") << "theend1"
+                                << "theend1"
+                                << "" << final;
+}
+
+void BattleWindowTest::tabVisitsTheCheckedOptionOnly() {
+    QFETCH(QString, checked);
+    QFETCH(QString, shown);
+    QFETCH(QString, hidden);
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    for (const QString &name : shown.split(' ', Qt::SkipEmptyParts))
+        fixture.option(name)->show();
+    QTest::mouseClick(fixture.option(checked), Qt::LeftButton);
+    QVERIFY(fixture.option(checked)->isChecked());
+    for (const QString &name : hidden.split(' ', Qt::SkipEmptyParts))
+        fixture.option(name)->hide();
+
+    form.mahou->setFocus();
+    QStringList visited;
+    QWidget *start = nullptr;
+    // Walk one full round of the tab order, starting wherever it begins after mahou.
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (focus == start)
+            break;
+        if (!start)
+            start = focus;
+        visited.append(focus->objectName());
+    }
+    QFETCH(QStringList, stops);
+    // Rotate the expected round so that it starts where the walk started.
+    const qsizetype first = stops.indexOf(visited.value(0));
+    QVERIFY2(first >= 0, qPrintable(visited.join(' ')));
+    const QStringList rotated = stops.mid(first) + stops.mid(0, first);
+    QCOMPARE(visited, rotated);
+}
+
+void BattleWindowTest::seededOnceFromTheClock() {
+    FormFixture fixture;
+    QCOMPARE(fixture.random.seedCount(), 1);
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QCOMPARE(fixture.random.seedCount(), 1);
+}
+
+void BattleWindowTest::closingDuringTheFinaleEndsAtOnce() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    fixture.setCaptions(QStringLiteral("theend1=ヲメガ"));
+    form.theend1->setChecked(true);
+    fixture.random.push({0});
+    QTest::mouseClick(form.action, Qt::LeftButton);
+    QVERIFY(form.omega->isActive());
+    // The event loop ends as soon as the window closes, although the finale timer still runs.
+    QTimer::singleShot(0, &form, &QWidget::close);
+    QTimer safety;
+    safety.callOnTimeout(qApp, [] { QCoreApplication::exit(1); });
+    safety.start(3000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(elapsed.elapsed() < 1000);
+}
+
+QTEST_MAIN(BattleWindowTest)
+#include "test_battlewindow.moc"
