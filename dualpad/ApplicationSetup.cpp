@@ -1,0 +1,24 @@
+#include "ApplicationSetup.h"
+
+#include "CodePage.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+void ApplicationSetup::adoptLocaleCodePage() {
+    CodePage::setSystem(CodePage::fromLocale());
+}
+
+void ApplicationSetup::prepare(QApplication &application) {
+    // The name alone, not a display name: Qt would append a display name to every caption.
+    QApplication::setApplicationName(QStringLiteral("ミルフェア"));
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+}

@@ -1,0 +1,36 @@
+#include "PaneFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+PaneFileDialog::PaneFileDialog(const QString &name, Purpose purpose, QWidget *parent)
+    : name(name)
+    , purpose(purpose)
+    , parent(parent) {}
+
+bool PaneFileDialog::execute() {
+    // Built afresh for each run: an idle file dialog would keep watching the file system.
+    QFileDialog dialog(parent);
+    configure(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosenPath = dialog.selectedFiles().constFirst();
+    return true;
+}
+
+void PaneFileDialog::configure(QFileDialog &dialog) const {
+    dialog.setObjectName(name);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen
+                                                  : QFileDialog::AcceptSave);
+    // A typed name of a file that does not exist is accepted; opening it then fails visibly.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("テキスト文書 (*.txt)"),
+                           QStringLiteral("HTML文書 (*.html *.htm)"),
+                           QStringLiteral("すべてのファイル (*)")});
+    dialog.selectNameFilter(dialog.nameFilters().constFirst());
+    if (!chosenPath.isEmpty()) {
+        dialog.setDirectory(QFileInfo(chosenPath).absolutePath());
+        dialog.selectFile(chosenPath);
+    }
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "PaneFileDialog.h"
+#include "ui_Unit1.h"
+
+#include <QMainWindow>
+
+class QCloseEvent;
+
+// The editor window: two panes side by side, each with its own file, and the hidden joining
+// buffer. Every command is the click handler of a menu item; a command that runs another
+// one triggers that item.
+class TForm1 : public QMainWindow, private Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void applyWindowFont();
+    void hideSelectionWhileUnfocused(Pane *pane);
+    void connectMenuItems();
+    void connectContextMenu(Pane *pane, QMenu *contextMenu);
+
+    // Left and right pane files.
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void New2Click();
+    void Open2Click();
+    void Save2Click();
+    void SaveAs2Click();
+
+    // Both panes and closing (Unit1Both.cpp).
+    void New3Click();
+    void Open3Click();
+    void Save3Click();
+    void SaveAs3Click();
+    void Exit1Click();
+    void FormClose(QCloseEvent *event);
+
+    // Editing within one pane.
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+    void Undo2Click();
+    void Cut2Click();
+    void Copy2Click();
+    void Paste2Click();
+    void SelectAll2Click();
+
+    // Across the panes and the joined save (Unit1Transfer.cpp).
+    void LToRCopyClick();
+    void RToLCopyClick();
+    void LToRCutClick();
+    void RToLCutClick();
+    void BothPasteClick();
+    void N19Click();
+
+    // Help (Unit1Help.cpp).
+    void N24Click();
+    void N25Click();
+    void About1Click();
+
+    // The steps the left and right handlers share.
+    void newPane(Pane *pane, QAction *saveAs);
+    void openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs);
+    void savePane(Pane *pane);
+    void saveAsPane(Pane *pane, PaneFileDialog &dialog);
+    // False when the command should stop: the answer was Cancel, or Yes ran the Save As.
+    bool mayDiscardChanges(Pane *pane, QAction *saveAs);
+    // Reads a file by the reading rules; shows the error box and returns false on failure.
+    bool loadInto(Pane *pane, const QString &path);
+    // Writes an editor text file; shows the error box and returns false on failure.
+    bool writeFile(const QString &path, const QByteArray &bytes);
+
+    // The pane file path lives in the pane's tooltip, where the user sees it.
+    static QString paneFilePath(const Pane *pane);
+    static void setPaneFilePath(Pane *pane, const QString &path);
+    static bool isModified(const Pane *pane);
+    static void setModified(Pane *pane, bool modified);
+
+    PaneFileDialog OpenDialog1;
+    PaneFileDialog OpenDialog2;
+    PaneFileDialog SaveDialog1;
+    PaneFileDialog SaveDialog2;
+};

@@ -1,0 +1,14 @@
+#include "ApplicationSetup.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    ApplicationSetup::adoptLocaleCodePage();
+    QApplication application(argc, argv);
+    ApplicationSetup::prepare(application);
+    TForm1 Form1;
+    // The about box is created here, hidden, and lives until the program ends.
+    Form1.show();
+    return application.exec();
+}

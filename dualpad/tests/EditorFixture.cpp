@@ -1,0 +1,29 @@
+#include "EditorFixture.h"
+
+#include <QMenu>
+
+EditorFixture::EditorFixture()
+    : form(std::make_unique<TForm1>()) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("the editor window did not become active");
+}
+
+EditorFixture::~EditorFixture() = default;
+
+Pane *EditorFixture::pane(const char *name) const {
+    return form->findChild<Pane *>(QString::fromLatin1(name));
+}
+
+QAction *EditorFixture::item(const char *name) const {
+    return form->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+QMenu *EditorFixture::menu(const char *name) const {
+    return form->findChild<QMenu *>(QString::fromLatin1(name));
+}
+
+void EditorFixture::choose(const char *itemName) const {
+    item(itemName)->trigger();
+}

@@ -1,0 +1,183 @@
+#include "EditorFixture.h"
+#include "MessageBoxes.h"
+#include "ModalAnswerer.h"
+
+#include <QScreen>
+
+// The three kinds of box: captions, icons, buttons in their fixed order, keys and placement.
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void questionShowsItsButtonsLeftToRight_data();
+    void questionShowsItsButtonsLeftToRight();
+    void questionAnswers_data();
+    void questionAnswers();
+    void noticeAndErrorBoxes_data();
+    void noticeAndErrorBoxes();
+    void fullStopRule_data();
+    void fullStopRule();
+    void longTextWrapsWithinHalfTheScreen();
+};
+
+using Answer = MessageBoxes::Answer;
+using Buttons = MessageBoxes::Buttons;
+Q_DECLARE_METATYPE(MessageBoxes::Answer)
+Q_DECLARE_METATYPE(MessageBoxes::Buttons)
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+const QString yes = QStringLiteral("はい(&Y)");
+const QString no = QStringLiteral("いいえ(&N)");
+const QString cancel = QStringLiteral("キャンセル");
+
+QPoint screenCentre() {
+    return QGuiApplication::primaryScreen()->geometry().center();
+}
+} // namespace
+
+void MessageBoxTest::questionShowsItsButtonsLeftToRight_data() {
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("yes no cancel") << Buttons::YesNoCancel << QStringList{yes, no, cancel};
+    QTest::newRow("yes no") << Buttons::YesNo << QStringList{yes, no};
+}
+
+void MessageBoxTest::questionShowsItsButtonsLeftToRight() {
+    QFETCH(Buttons, buttons);
+    QFETCH(QStringList, captions);
+    EditorFixture editor;
+    ModalAnswerer answerer;
+    answerer.click(yes);
+    MessageBoxes::question(&editor.window(), QStringLiteral("変更されています。保存しますか？"),
+                           buttons);
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenModal &box = answerer.seen().constFirst();
+    QCOMPARE(box.caption, QStringLiteral("確認"));
+    QCOMPARE(box.text, QStringLiteral("変更されています。保存しますか？"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, captions);
+    QCOMPARE(box.defaultButton, yes);
+    QCOMPARE(box.focusedButton, yes);
+    QVERIFY2(qAbs(box.frame.center().x() - screenCentre().x()) <= 1, "centred across");
+    QVERIFY2(qAbs(box.frame.center().y() - screenCentre().y()) <= 1, "centred down");
+}
+
+void MessageBoxTest::questionAnswers_data() {
+    QTest::addColumn<Buttons>("buttons");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<Answer>("answer");
+    for (auto [buttons, name] : {std::pair{Buttons::YesNoCancel, "three buttons"},
+                                 std::pair{Buttons::YesNo, "two buttons"}}) {
+        const Answer dismissed = buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
+        QTest::addRow("%s, yes clicked", name) << buttons << yes << Answer::Yes;
+        QTest::addRow("%s, no clicked", name) << buttons << no << Answer::No;
+        QTest::addRow("%s, Enter", name) << buttons << "Enter" << Answer::Yes;
+        QTest::addRow("%s, Esc", name) << buttons << "Esc" << dismissed;
+        QTest::addRow("%s, closed", name) << buttons << "close" << dismissed;
+        QTest::addRow("%s, access key N", name) << buttons << "Alt+N" << Answer::No;
+    }
+    QTest::newRow("cancel clicked") << Buttons::YesNoCancel << cancel << Answer::Cancel;
+}
+
+void MessageBoxTest::questionAnswers() {
+    QFETCH(Buttons, buttons);
+    QFETCH(QString, how);
+    QFETCH(Answer, answer);
+    EditorFixture editor;
+    ModalAnswerer answerer;
+    if (how == QLatin1String("Enter"))
+        answerer.press(Qt::Key_Return);
+    else if (how == QLatin1String("Esc"))
+        answerer.press(Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        answerer.closeWindow();
+    else if (how == QLatin1String("Alt+N"))
+        answerer.inspect([](QWidget *box) { QVERIFY(QTest::qWaitForWindowActive(box)); })
+            .press(Qt::Key_N, Qt::AltModifier);
+    else
+        answerer.click(how);
+    QCOMPARE(MessageBoxes::question(&editor.window(), QStringLiteral("質問"), buttons), answer);
+    QCOMPARE(answerer.pendingAnswers(), 0);
+    QCOMPARE(answerer.unexpectedModals(), 0);
+}
+
+void MessageBoxTest::noticeAndErrorBoxes_data() {
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::newRow("notice") << false << QStringLiteral("お知らせ") << QStringLiteral("お知らせ")
+                            << QMessageBox::NoIcon;
+    QTest::newRow("error") << true << QStringLiteral("ファイル /tmp/x は開けません")
+                           << QStringLiteral("ファイル /tmp/x は開けません.")
+                           << QMessageBox::Critical;
+}
+
+void MessageBoxTest::noticeAndErrorBoxes() {
+    QFETCH(bool, isError);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QMessageBox::Icon, icon);
+    for (const QString &how : {QStringLiteral("OK"), QStringLiteral("Enter"), QStringLiteral("Esc"),
+                               QStringLiteral("close")}) {
+        EditorFixture editor;
+        ModalAnswerer answerer;
+        if (how == QLatin1String("OK"))
+            answerer.click(how);
+        else if (how == QLatin1String("Enter"))
+            answerer.press(Qt::Key_Return);
+        else if (how == QLatin1String("Esc"))
+            answerer.press(Qt::Key_Escape);
+        else
+            answerer.closeWindow();
+        if (isError)
+            MessageBoxes::error(&editor.window(), text);
+        else
+            MessageBoxes::notice(&editor.window(), text);
+        QCOMPARE(answerer.pendingAnswers(), 0);
+        QCOMPARE(answerer.unexpectedModals(), 0);
+        const SeenModal &box = answerer.seen().constFirst();
+        QCOMPARE(box.caption, QStringLiteral("ミルフェア"));
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.icon, icon);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QVERIFY2(qAbs(box.frame.center().x() - screenCentre().x()) <= 1, "centred");
+    }
+}
+
+void MessageBoxTest::fullStopRule_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Japanese") << QStringLiteral("ストリームへの書き込みエラー")
+                              << QStringLiteral("ストリームへの書き込みエラー.");
+    QTest::newRow("after the stop in byte order") << "a/"
+                                                  << "a/.";
+    QTest::newRow("the stop itself") << "end."
+                                     << "end.";
+    QTest::newRow("before the stop") << "wow!"
+                                     << "wow!";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void MessageBoxTest::fullStopRule() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(MessageBoxes::withFullStop(message), shown);
+}
+
+void MessageBoxTest::longTextWrapsWithinHalfTheScreen() {
+    EditorFixture editor;
+    ModalAnswerer answerer;
+    answerer.click(QStringLiteral("OK"));
+    MessageBoxes::notice(&editor.window(), QString(200, QChar(0x3042)));
+    const SeenModal &box = answerer.seen().constFirst();
+    const int halfScreen = QGuiApplication::primaryScreen()->geometry().width() / 2;
+    QVERIFY2(box.labelWidth > 0 && box.labelWidth <= halfScreen,
+             qPrintable(QString::number(box.labelWidth)));
+    QVERIFY(box.frame.width() < QGuiApplication::primaryScreen()->geometry().width());
+}
+
+DUALPAD_TEST_MAIN(MessageBoxTest)
+#include "test_message_boxes.moc"
