@@ -2,11 +2,26 @@
 
 #include "tooltipstyle.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QWidget>
+
+namespace {
+
+// Qt reports a plain top-level widget as a filler; screen readers name the window the focus
+// is in from the frame above it.
+QAccessibleInterface *battleWindowAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TForm1") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
 
 void prepareApplication(QApplication &application) {
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
     application.setStyle(new TooltipStyle);
+    QAccessible::installFactory(battleWindowAccessible);
 }

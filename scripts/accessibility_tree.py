@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""Reads a running program's window the way a screen reader does, through the AT-SPI
+accessibility bus, and prints every object of its tree as one JSON line: its depth, role,
+name, description, states, its text for text objects and its action names.
+
+Usage: accessibility_tree.py PID [SECONDS]
+Waits up to SECONDS (default 20) for the program to appear on the bus.
+"""
+import json
+import sys
+import time
+
+import pyatspi
+
+
+def find_application(pid, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for application in pyatspi.Registry.getDesktop(0):
+            # The window is reported once the program has registered its first child.
+            if application is not None and application.get_process_id() == pid and application.childCount:
+                return application
+        time.sleep(0.2)
+    return None
+
+
+def describe(accessible, depth):
+    node = {
+        "depth": depth,
+        "role": accessible.getRoleName(),
+        "name": accessible.name,
+        "description": accessible.description,
+        "states": sorted(pyatspi.stateToString(state) for state in accessible.getState().getStates()),
+    }
+    try:
+        text = accessible.queryText()
+        node["text"] = text.getText(0, text.characterCount)
+    except NotImplementedError:
+        pass
+    try:
+        action = accessible.queryAction()
+        node["actions"] = [action.getName(index) for index in range(action.nActions)]
+    except NotImplementedError:
+        pass
+    return node
+
+
+def walk(accessible, depth=0):
+    yield describe(accessible, depth)
+    for child in accessible:
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def main():
+    pid = int(sys.argv[1])
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
+    application = find_application(pid, seconds)
+    if application is None:
+        sys.exit(f"accessibility_tree.py: no program with process id {pid} on the accessibility bus")
+    for node in walk(application):
+        print(json.dumps(node, ensure_ascii=False), flush=True)
+
+
+if __name__ == "__main__":
+    main()
