@@ -4,6 +4,7 @@
 #include "drawtable.h"
 #include "hpnumber.h"
 #include "opponentmove.h"
+#include "outerboundskeeper.h"
 #include "randomsource.h"
 #include "slottable.h"
 
@@ -47,8 +48,7 @@ TForm1::TForm1(RandomSource &random, QWidget *parent)
 }
 
 void TForm1::applyLook() {
-    move(190, 105);
-    resize(596, 470);
+    new OuterBoundsKeeper(this, QRect(190, 105, 596, 470));
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);

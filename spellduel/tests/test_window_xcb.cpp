@@ -1,0 +1,118 @@
+#include "applicationsetup.h"
+#include "formfixture.h"
+#include "spellcatalogue.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolTip>
+
+// What only a real X server shows: the title the window manager gets, the frame's bounds,
+// the fonts that really render, and tooltips driven by real pointer events.
+class WindowXcbTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void titleIsExactlyTheCaption();
+    void everyJapaneseTextHasGlyphs();
+    void hintedButtonsShowTheirTooltipForAWhile();
+    void outerBoundsUnderAWindowManager();
+    void cleanupTestCase();
+
+private:
+    QProcess windowManager;
+};
+
+void WindowXcbTest::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    prepareApplication(*qApp);
+    // Bare Xvfb has no window manager; frames and activation need one.
+    if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
+        windowManager.start("openbox", {"--sm-disable"});
+        QVERIFY(windowManager.waitForStarted());
+        QTest::qWait(500);
+    }
+}
+
+void WindowXcbTest::titleIsExactlyTheCaption() {
+    if (QStandardPaths::findExecutable("xprop").isEmpty())
+        QSKIP("xprop is not installed");
+    FormFixture fixture;
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(fixture.form->winId()), "_NET_WM_NAME"});
+    QVERIFY(xprop.waitForFinished());
+    QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
+             QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ソルベリカ\""));
+}
+
+void WindowXcbTest::everyJapaneseTextHasGlyphs() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    QStringList texts = {form.windowTitle()};
+    for (SlotGroup group : {SlotGroup::Basic, SlotGroup::Pair, SlotGroup::Triple, SlotGroup::Final})
+        texts += spellNames(group);
+    for (QWidget *widget : form.findChildren<QWidget *>()) {
+        const QFontInfo face(widget->font());
+        QVERIFY2(face.family() == "IPAPGothic" || face.family() == "Noto Sans CJK JP",
+                 qPrintable(widget->objectName() + ": " + face.family()));
+        const QFontMetrics metrics(widget->font());
+        QStringList own = texts;
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            own << button->text() << button->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            own << label->text();
+        for (const QString &text : own) {
+            for (QChar character : text)
+                QVERIFY2(metrics.inFont(character), qPrintable(widget->objectName() + ": " + text));
+        }
+    }
+}
+
+void WindowXcbTest::hintedButtonsShowTheirTooltipForAWhile() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::mouseMove(&form, QPoint(5, 5));
+    QTest::qWait(100);
+
+    QTest::mouseMove(form.mahou, QPoint(20, 10));
+    QTest::qWait(250);
+    QVERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1500);
+    QCOMPARE(QToolTip::text(), form.mahou->toolTip());
+    // Gone after about 2.5 s, well before the 10 s a tooltip stays by default.
+    QTest::qWait(1500);
+    QVERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
+
+    QTest::mouseMove(form.waza1, QPoint(5, 5));
+    QTest::qWait(1500);
+    QVERIFY(!QToolTip::isVisible());
+}
+
+void WindowXcbTest::outerBoundsUnderAWindowManager() {
+    if (windowManager.state() != QProcess::Running)
+        QSKIP("openbox is not installed");
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.frameGeometry(), QRect(190, 105, 596, 470));
+    QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
+}
+
+void WindowXcbTest::cleanupTestCase() {
+    if (windowManager.state() != QProcess::NotRunning) {
+        windowManager.terminate();
+        windowManager.waitForFinished();
+    }
+}
+
+QTEST_MAIN(WindowXcbTest)
+#include "test_window_xcb.moc"
