@@ -3,18 +3,12 @@
 #include "CodePageTable.h"
 #include "Iconv.h"
 
-#include <QSysInfo>
-
 #include <cerrno>
 
 namespace ExactText {
 namespace {
 
 using Kind = CodePageTable::Kind;
-
-QByteArray utf32Name() {
-    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-32LE" : "UTF-32BE";
-}
 
 bool isBreak(char16_t unit) {
     return unit == u'\n' || unit == 0x2029;
@@ -78,8 +72,6 @@ public:
     ConverterDecoder(const QByteArray &bytes, const QByteArray &codePage)
         : bytes_(bytes)
         , toUtf16_(CodePageTable::utf16Name(), codePage)
-        , toUtf32_(utf32Name(), codePage)
-        , fromUtf32_(codePage, utf32Name())
         , fromUtf16_(codePage, CodePageTable::utf16Name()) {}
 
     Decoded run() {
@@ -132,28 +124,33 @@ private:
     // Returns the number of bytes taken.
     qsizetype decodeCharacter(qsizetype at, qsizetype end) {
         const char *input = bytes_.constData() + at;
-        char32_t character = 0;
-        const auto result =
-            toUtf32_.convert(input, end - at, reinterpret_cast<char *>(&character), 4);
-        if (result.produced != 4 || result.consumed == 0) {
+        // The converter works through all the input it is given; no character is this long.
+        const qsizetype size = qMin<qsizetype>(end - at, 16);
+        // Room for one unit stops the converter after one character of the BMP; a character
+        // beyond it needs the room of two.
+        char16_t units[2];
+        auto result = toUtf16_.convert(input, size, reinterpret_cast<char *>(units), 2);
+        if (result.produced == 0 && result.error == E2BIG)
+            result = toUtf16_.convert(input, size, reinterpret_cast<char *>(units), 4);
+        if (result.produced == 0 || result.consumed == 0) {
             const qsizetype taken = result.error == EINVAL ? end - at : 1;
             addSpan(QString(QChar(replacementMark)), input, taken);
             return taken;
         }
-        const QString shown = QString::fromUcs4(&character, 1);
-        if (!paneHoldsAsIs(character))
+        const QString shown(reinterpret_cast<const QChar *>(units), result.produced / 2);
+        if (!paneHoldsAsIs(shown.at(0).unicode()))
             addSpan(QString(QChar(replacementMark)), input, result.consumed);
-        else if (comesBack(character, input, result.consumed))
+        else if (comesBack(shown, input, result.consumed))
             decoded_.text.append(shown);
         else
             addSpan(shown, input, result.consumed);
         return result.consumed;
     }
 
-    bool comesBack(char32_t character, const char *input, qsizetype size) {
+    bool comesBack(const QString &shown, const char *input, qsizetype size) {
         char back[16];
-        const auto result =
-            fromUtf32_.convert(reinterpret_cast<const char *>(&character), 4, back, sizeof back);
+        const auto result = fromUtf16_.convert(reinterpret_cast<const char *>(shown.constData()),
+                                               shown.size() * 2, back, sizeof back);
         return result.error == 0 &&
                QByteArray(back, result.produced) == QByteArray::fromRawData(input, size);
     }
@@ -165,8 +162,6 @@ private:
 
     const QByteArray &bytes_;
     Iconv toUtf16_;
-    Iconv toUtf32_;
-    Iconv fromUtf32_;
     Iconv fromUtf16_;
     Decoded decoded_;
 };

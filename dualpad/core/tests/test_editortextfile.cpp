@@ -1,0 +1,233 @@
+#include "CodePage.h"
+#include "EditorTextFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+const CodePage cp932("WINDOWS-31J");
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void put(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QString cannotOpen(const QString &path) {
+    return u"ファイル "_qs + path + u" は開けません"_qs;
+}
+
+QString cannotCreate(const QString &path) {
+    return u"ファイル "_qs + path + u" を作成できません"_qs;
+}
+
+const QString tooLarge = u"文字列の大きさが メモ の制限を越えました"_qs;
+const QString writeError = u"ストリームへの書き込みエラー"_qs;
+
+// Lowers the largest file this process may write, as a full disk would stop it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int);
+};
+} // namespace
+
+// Reading and writing real files, and every failure tried for real.
+class EditorTextFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void readAppliesTheRules();
+    void realFilesComeBackAfterTheRules_data();
+    void realFilesComeBackAfterTheRules();
+    void readFailures_data();
+    void readFailures();
+    void overLargeFileIsRefusedBeforeReading();
+    void largestTextIsAccepted();
+    void textGrowingPastTheLimitIsRefused();
+    void endlessDeviceIsRefused();
+    void writeReplacesTheFile();
+    void writeFailures_data();
+    void writeFailures();
+    void readOnlyTargetIsLeftAsItWas();
+    void fullDiskLeavesTheFileAsItWas();
+
+private:
+    QString path(const QString &name) const { return directory_->filePath(name); }
+    std::unique_ptr<QTemporaryDir> directory_;
+};
+
+void EditorTextFileTest::init() {
+    directory_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory_->isValid());
+}
+
+void EditorTextFileTest::readAppliesTheRules() {
+    put(path("lf.txt"), QByteArray("a\nb\r\x81\n\0tail", 10));
+    const auto result = EditorTextFile::read(path("lf.txt"), cp932);
+    QCOMPARE(result.failure, QString());
+    QCOMPARE(result.bytes, QByteArray("a\r\nb\r\n\x81\n"));
+}
+
+void EditorTextFileTest::realFilesComeBackAfterTheRules_data() {
+    QTest::addColumn<QString>("file");
+    const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
+    if (shared.isEmpty())
+        QSKIP("SHARED_TESTDATA is not set");
+    const QDir folder(shared + "/real-text");
+    for (const QString &name : folder.entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+}
+
+void EditorTextFileTest::realFilesComeBackAfterTheRules() {
+    QFETCH(QString, file);
+    const QByteArray raw = contents(file);
+    const auto result = EditorTextFile::read(file, cp932);
+    QCOMPARE(result.failure, QString());
+    QCOMPARE(result.bytes, EditorTextFile::applyReadingRules(raw, cp932));
+    // Each CR of these files ends a line: none follows a lead byte, and none stays alone.
+    QCOMPARE(result.bytes.count("\r\n"), qMax(raw.count('\r'), raw.count('\n')));
+    QCOMPARE(EditorTextFile::write(path("saved.txt"), result.bytes), QString());
+    QCOMPARE(contents(path("saved.txt")), result.bytes);
+}
+
+void EditorTextFileTest::readFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << "missing.txt";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("in a missing folder") << "nowhere/a.txt";
+    QTest::newRow("parent is a file") << "plain.txt/a.txt";
+    QTest::newRow("empty path") << "";
+}
+
+void EditorTextFileTest::readFailures() {
+    QFETCH(QString, name);
+    QDir(directory_->path()).mkdir("folder");
+    put(path("plain.txt"), "x");
+    const QString file = name.isEmpty() ? QString() : path(name);
+    const auto result = EditorTextFile::read(file, cp932);
+    QCOMPARE(result.failure, cannotOpen(file));
+    QVERIFY(result.bytes.isEmpty());
+}
+
+// A sparse file of several gigabytes is refused by its size, without reading it.
+void EditorTextFileTest::overLargeFileIsRefusedBeforeReading() {
+    for (const qint64 size : {EditorTextFile::maximumBytes + 1, qint64(8) << 30}) {
+        QFile file(path("sparse.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+        file.close();
+        const long before = peakKilobytes();
+        const auto result = EditorTextFile::read(path("sparse.txt"), cp932);
+        QCOMPARE(result.failure, tooLarge);
+        QVERIFY(peakKilobytes() - before < 4096);
+    }
+}
+
+void EditorTextFileTest::largestTextIsAccepted() {
+    QByteArray text(EditorTextFile::maximumBytes, 'a');
+    text.replace(0, 2, "\r\n");
+    put(path("largest.txt"), text);
+    const auto result = EditorTextFile::read(path("largest.txt"), cp932);
+    QCOMPARE(result.failure, QString());
+    QCOMPARE(result.bytes.size(), EditorTextFile::maximumBytes);
+}
+
+void EditorTextFileTest::textGrowingPastTheLimitIsRefused() {
+    put(path("breaks.txt"), QByteArray(EditorTextFile::maximumBytes / 2 + 1, '\n'));
+    QCOMPARE(EditorTextFile::read(path("breaks.txt"), cp932).failure, tooLarge);
+}
+
+void EditorTextFileTest::endlessDeviceIsRefused() {
+    if (!QFile::exists("/dev/zero"))
+        QSKIP("no /dev/zero");
+    // Zero bytes end the text at once, but the file is still larger than a pane holds.
+    QCOMPARE(EditorTextFile::read("/dev/zero", cp932).failure, tooLarge);
+}
+
+void EditorTextFileTest::writeReplacesTheFile() {
+    put(path("a.txt"), "an older and longer text");
+    QCOMPARE(EditorTextFile::write(path("a.txt"), "a\r\nb"), QString());
+    QCOMPARE(contents(path("a.txt")), QByteArray("a\r\nb"));
+    QCOMPARE(EditorTextFile::write(path("a.txt"), ""), QString());
+    QCOMPARE(QFileInfo(path("a.txt")).size(), 0);
+    QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"a.txt"});
+}
+
+void EditorTextFileTest::writeFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder as target") << "folder";
+    QTest::newRow("in a missing folder") << "nowhere/a.txt";
+    QTest::newRow("parent is a file") << "plain.txt/a.txt";
+    QTest::newRow("empty path") << "";
+}
+
+void EditorTextFileTest::writeFailures() {
+    QFETCH(QString, name);
+    QDir(directory_->path()).mkdir("folder");
+    put(path("plain.txt"), "x");
+    const QString file = name.isEmpty() ? QString() : path(name);
+    QCOMPARE(EditorTextFile::write(file, "text"), cannotCreate(file));
+    QCOMPARE(contents(path("plain.txt")), QByteArray("x"));
+    QVERIFY(QFileInfo(path("folder")).isDir());
+}
+
+// Permission bits do not stop root; an immutable file stops everyone.
+void EditorTextFileTest::readOnlyTargetIsLeftAsItWas() {
+    put(path("kept.txt"), "kept");
+    const bool immutable = QProcess::execute("chattr", {"+i", path("kept.txt")}) == 0;
+    if (!immutable)
+        QFile::setPermissions(path("kept.txt"), QFile::ReadOwner | QFile::ReadGroup);
+    if (!immutable && QFileInfo(path("kept.txt")).isWritable())
+        QSKIP("neither chattr nor permission bits make a file read-only here");
+    const QString failure = EditorTextFile::write(path("kept.txt"), "new text");
+    if (immutable)
+        QProcess::execute("chattr", {"-i", path("kept.txt")});
+    QCOMPARE(failure, cannotCreate(path("kept.txt")));
+    QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
+}
+
+void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
+    put(path("kept.txt"), "kept");
+    QString failure;
+    {
+        const FileSizeLimit limit(4096);
+        failure = EditorTextFile::write(path("kept.txt"), QByteArray(1 << 20, 'x'));
+    }
+    QCOMPARE(failure, writeError);
+    QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
+    QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"kept.txt"});
+}
+
+QTEST_GUILESS_MAIN(EditorTextFileTest)
+#include "test_editortextfile.moc"

@@ -1,0 +1,185 @@
+#include "CodePage.h"
+#include "CodePageTable.h"
+#include "ExactText.h"
+
+#include <QTest>
+
+using ExactText::replacementMark;
+
+namespace {
+QString mark() {
+    return QString(QChar(replacementMark));
+}
+
+QByteArray roundTrip(const QByteArray &bytes, const CodePage &codePage) {
+    const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
+    return ExactText::encode(decoded.text, decoded.spans, codePage);
+}
+} // namespace
+
+// File bytes to pane text and back: every byte string comes back as itself, valid characters
+// show as themselves and what is no character shows as the replacement mark.
+class ExactTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodeShowsAndEncodeGivesBack_data();
+    void decodeShowsAndEncodeGivesBack();
+    void everyCodeOfCodePage932();
+    void everyDuplicateCodeKeepsItsBytes();
+    void everyUnicodeCharacterInUtf8();
+    void unrepresentableCharactersBecomeReplacement_data();
+    void unrepresentableCharactersBecomeReplacement();
+    void spanBytesReplaceTheirCharacter();
+};
+
+void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("spans");
+    const QByteArray cp932 = "WINDOWS-31J";
+    const QByteArray utf8 = "UTF-8";
+    const auto row = [](const char *name, const QByteArray &codePage, const QByteArray &bytes,
+                        const QString &shown,
+                        int spans) { QTest::newRow(name) << codePage << bytes << shown << spans; };
+    row("empty", cp932, "", "", 0);
+    row("lines", cp932, "a\r\n\x82\xa0\r\n", u"a\nあ\n"_qs, 0);
+    row("backslash stays a backslash", cp932, "\\", "\\", 0);
+    row("control bytes as they are", cp932, "\x1a\x1c\x7f", u"\x1a\x1c\x7f"_qs, 0);
+    row("half-width kana", cp932, "\xb1", u"ｱ"_qs, 0);
+    row("stray 0x80", cp932, "a\x80z", "a" + mark() + "z", 1);
+    row("0xA0 and 0xFD..0xFF", cp932, "\xa0\xfd\xfe\xff", mark().repeated(4), 4);
+    row("lead byte before CR", cp932, "\x81\r\r\n", mark() + "\n", 1);
+    row("lead byte before LF", cp932, "\x81\nb", mark() + "b", 1);
+    row("truncated character at the end", cp932, "a\x82", "a" + mark(), 1);
+    row("unassigned double-byte code", cp932, "\x85\x40", mark(), 1);
+    row("NEC duplicate shows its character", cp932, "\x87\x90\x81\xe0", u"≒≒"_qs, 1);
+    row("IBM duplicate shows its character", cp932, "\xed\x40\xfa\x5c", u"纊纊"_qs, 1);
+    row("lone CR", cp932, "a\rb", "a" + mark() + "b", 1);
+    row("lone LF", cp932, "a\nb", "a" + mark() + "b", 1);
+    row("UTF-8 lines", utf8, "a\r\n\xe3\x81\x82", u"a\nあ"_qs, 0);
+    row("no-break space", utf8, "a\xc2\xa0z", u"a\u00a0z"_qs, 0);
+    row("line separator", utf8, "\xe2\x80\xa8", u"\u2028"_qs, 0);
+    row("paragraph separator", utf8, "\xe2\x80\xa9", mark(), 1);
+    row("frame marks", utf8, "\xef\xb7\x90\xef\xb7\x91", mark().repeated(2), 2);
+    row("object mark", utf8, "\xef\xbf\xbc", mark(), 1);
+    row("byte-order mark stays", utf8,
+        "\xef\xbb\xbf"
+        "a",
+        u"\ufeffa"_qs, 0);
+    row("beyond the BMP", utf8, "\xf0\x9f\x98\x80", u"😀"_qs, 0);
+    row("invalid byte", utf8, "a\xffz", "a" + mark() + "z", 1);
+    row("overlong slash", utf8, "\xc0\xaf", mark().repeated(2), 2);
+    row("encoded surrogate", utf8, "\xed\xa0\x80", mark().repeated(3), 3);
+    row("truncated at the end", utf8, "a\xe3\x81", "a" + mark(), 1);
+    row("lone CR in UTF-8", utf8, "a\rb\n", "a" + mark() + "b" + mark(), 2);
+}
+
+void ExactTextTest::decodeShowsAndEncodeGivesBack() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(int, spans);
+    const ExactText::Decoded decoded = ExactText::decode(bytes, CodePage(codePage));
+    QCOMPARE(decoded.text, shown);
+    QCOMPARE(decoded.spans.size(), spans);
+    const QByteArray back = ExactText::encode(decoded.text, decoded.spans, CodePage(codePage));
+    QCOMPARE(back.toHex(' '), bytes.toHex(' '));
+}
+
+// Every single byte and every lead byte with every trail byte, valid or not, in one text.
+void ExactTextTest::everyCodeOfCodePage932() {
+    const CodePage codePage("WINDOWS-31J");
+    QByteArray bytes;
+    int invalid = 0;
+    for (int lead = 0; lead < 256; ++lead) {
+        if (!codePage.isLeadByte(lead)) {
+            bytes.append(char(lead));
+            invalid += codePage.table().code(lead).kind == CodePageTable::Kind::Invalid;
+            continue;
+        }
+        for (int trail = 0; trail < 256; ++trail) {
+            bytes.append(char(lead)).append(char(trail));
+            invalid +=
+                codePage.table().code(lead << 8 | trail).kind == CodePageTable::Kind::Invalid;
+        }
+    }
+    const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
+    // Lone CR and LF count among the marks: the pane would take them for line breaks.
+    QCOMPARE(decoded.text.count(QChar(replacementMark)), invalid + 2);
+    QVERIFY(ExactText::encode(decoded.text, decoded.spans, codePage) == bytes);
+}
+
+void ExactTextTest::everyDuplicateCodeKeepsItsBytes() {
+    const CodePage codePage("WINDOWS-31J");
+    int duplicates = 0;
+    for (int code = 0x8100; code < 0x10000; ++code) {
+        if (codePage.table().code(code).kind != CodePageTable::Kind::Duplicate)
+            continue;
+        ++duplicates;
+        const QByteArray bytes = QByteArray(1, char(code >> 8)) + char(code);
+        const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
+        QCOMPARE(decoded.text, QString(QChar(codePage.table().code(code).unit)));
+        QCOMPARE(ExactText::encode(decoded.text, decoded.spans, codePage), bytes);
+        // Without its span the character is written as the converter writes it.
+        QVERIFY(ExactText::encode(decoded.text, {}, codePage) != bytes);
+    }
+    QCOMPARE(duplicates, 398);
+}
+
+void ExactTextTest::everyUnicodeCharacterInUtf8() {
+    const CodePage codePage("UTF-8");
+    QList<char32_t> characters;
+    for (char32_t character = 1; character <= 0x10ffff; ++character) {
+        if (!QChar::isSurrogate(character))
+            characters.append(character);
+    }
+    const QString text = QString::fromUcs4(characters.constData(), characters.size());
+    const QByteArray bytes = text.toUtf8();
+    const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
+    QCOMPARE(decoded.spans.size(), 6); // CR, LF, U+2029, U+FDD0, U+FDD1, U+FFFC
+    QString shown = text;
+    for (const ExactText::Span &span : decoded.spans)
+        shown[span.position] = QChar(replacementMark);
+    QVERIFY(decoded.text == shown);
+    QVERIFY(ExactText::encode(decoded.text, decoded.spans, codePage) == bytes);
+}
+
+void ExactTextTest::unrepresentableCharactersBecomeReplacement_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("accent in 932") << QByteArray("WINDOWS-31J") << u"aéb"_qs << QByteArray("a?b");
+    QTest::newRow("emoji in 932") << QByteArray("WINDOWS-31J") << u"あ😀\n"_qs
+                                  << QByteArray("\x82\xa0?\r\n");
+    QTest::newRow("lone surrogate in 932")
+        << QByteArray("WINDOWS-31J") << QString(QChar(0xd800)) + "z" << QByteArray("?z");
+    QTest::newRow("lone surrogate in UTF-8")
+        << QByteArray("UTF-8") << "a" + QString(QChar(0xdc00)) + "\nb" << QByteArray("a?\r\nb");
+    QTest::newRow("block break in UTF-8")
+        << QByteArray("UTF-8") << u"a\u2029b"_qs << QByteArray("a\r\nb");
+}
+
+void ExactTextTest::unrepresentableCharactersBecomeReplacement() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(ExactText::encode(text, {}, CodePage(codePage)), bytes);
+}
+
+void ExactTextTest::spanBytesReplaceTheirCharacter() {
+    const CodePage codePage("WINDOWS-31J");
+    const QList<ExactText::Span> spans{{1, 1, "\x80"}, {3, 1, "\x81\r"}};
+    QCOMPARE(ExactText::encode(u"a\uFFFDb\uFFFD\nc"_qs, spans, codePage),
+             QByteArray("a\x80"
+                        "b\x81\r\r\nc"));
+    QCOMPARE(roundTrip("a\x80"
+                       "b\x81\r\r\nc",
+                       codePage),
+             QByteArray("a\x80"
+                        "b\x81\r\r\nc"));
+}
+
+QTEST_GUILESS_MAIN(ExactTextTest)
+#include "test_exacttext.moc"
