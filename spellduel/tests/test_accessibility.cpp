@@ -184,8 +184,8 @@ void AccessibilityTest::everyControlIsReadWithWhatItIs() {
 }
 
 void AccessibilityTest::namesAndStatesFollowTheGame() {
-    // Draw all five basic spells in order, which the final fusion turns into a shown slot.
-    random.push({0, 1, 2, 3, 4});
+    // Draw ファヤ, サダー, フリズ, ウォタ, エアル, which the final fusion turns into a shown slot.
+    random.push({0, 1, 2, 5, 6});
     QTest::mouseClick(form->mahou, Qt::LeftButton);
     QTest::mouseClick(form->theend, Qt::LeftButton);
     QTest::mouseClick(control("waza2"), Qt::LeftButton);
