@@ -77,6 +77,7 @@ private:
     QStringList fusedSinceTurn; // buttons pressed since the last turn
     int battlesEnded = 0;
     int finalesStarted = 0;
+    int finalesFinished = 0;
 };
 
 // One random act of the player, or one tick of a running finale; returns what it did.
@@ -84,6 +85,7 @@ QString RandomPlayTest::takeStep() {
     const int kind = std::uniform_int_distribution(0, 9)(choices);
     if (kind >= 8 && form->omega->isActive()) {
         form->omegaTimer();
+        finalesFinished += !form->omega->isActive();
         return QStringLiteral("tick");
     }
     if (kind >= 5 && kind < 8) {
@@ -167,14 +169,14 @@ void RandomPlayTest::invariantsHoldThroughoutRandomPlay() {
             QFAIL(qPrintable(
                 QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(step).arg(did, broken)));
     }
-    qInfo("seed %u, %d steps: %d battles ended, %d finales started", seed, steps, battlesEnded,
-          finalesStarted);
+    qInfo("seed %u, %d steps: %d battles ended, %d finales started, %d finished", seed, steps,
+          battlesEnded, finalesStarted, finalesFinished);
     form.reset();
     // The default run is meant to reach the ends of battles and the finale; say so if a change
     // of the game's draws has made it stop doing so.
     if (seed == defaultSeed && steps == defaultSteps) {
         QVERIFY(battlesEnded > 0);
-        QVERIFY(finalesStarted > 0);
+        QVERIFY(finalesFinished > 0);
     }
 }
 
