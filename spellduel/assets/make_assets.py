@@ -125,19 +125,19 @@ def icon_pixel(x, y):
     """A palette index, or TRANSPARENT."""
     cx = 15.5
     dx = abs(x - cx)
-    if 4 <= y <= 11 and dx <= 4 + (y - 4) * 1.2:
-        edge = dx > 2 + (y - 4) * 1.2
-        return 0 if edge and dx > 3 + (y - 4) * 1.2 else (15 if x < cx else 14)
-    if 12 <= y <= 28 and dx <= 12.4 - (y - 12) * 0.75:
-        if dx > 11.4 - (y - 12) * 0.75:
-            return 0
-        if x < cx - 4:
-            return 14
-        if x < cx + 4:
-            return 6
-        return 4
-    if y == 2 and x in (6, 25) or y in (1, 3) and x in (6, 25):
-        return 11
+    if 4 <= y <= 11:  # the crown of the crystal
+        half = 4 + (y - 4) * 1.2
+        if dx <= half:
+            return 0 if y == 4 or dx > half - 1 else (15 if x < cx else 14)
+    if 12 <= y <= 28:  # its pavilion, narrowing to the tip
+        half = 12.4 - (y - 12) * 0.75
+        if dx <= half:
+            if dx > half - 1 or y == 28:
+                return 0
+            return 14 if x < cx - 4 else 6 if x < cx + 4 else 4
+    for sx, sy in ((5, 3), (26, 3), (26, 23)):  # sparkles
+        if (y == sy and abs(x - sx) <= 1) or (x == sx and abs(y - sy) <= 1):
+            return 11
     return TRANSPARENT
 
 
