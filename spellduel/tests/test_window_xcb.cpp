@@ -98,7 +98,7 @@ void WindowXcbTest::hintedButtonsShowTheirTooltipForAWhile() {
 
 void WindowXcbTest::outerBoundsUnderAWindowManager() {
     if (windowManager.state() != QProcess::Running)
-        QSKIP("openbox is not installed");
+        QSKIP("openbox is missing or another window manager runs");
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
