@@ -249,6 +249,7 @@ bool TForm1::mayDiscardChanges(Pane *pane, QAction *saveAs) {
 bool TForm1::loadInto(Pane *pane, const QString &path) {
     const EditorTextFile::ReadResult result = EditorTextFile::read(path, pane->codePage());
     if (!result.failure.isEmpty()) {
+        commandFailed = true;
         MessageBoxes::error(this, result.failure);
         return false;
     }
@@ -261,6 +262,7 @@ bool TForm1::writeFile(const QString &path, const QByteArray &bytes) {
     const QString failure = EditorTextFile::write(path, bytes);
     if (failure.isEmpty())
         return true;
+    commandFailed = true;
     MessageBoxes::error(this, failure);
     return false;
 }

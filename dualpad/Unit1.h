@@ -42,6 +42,12 @@ private:
     void SaveAs3Click();
     void Exit1Click();
     void FormClose(QCloseEvent *event);
+    // Triggers the item; false when the command it ran ended in a failure.
+    bool triggerWithoutFailure(QAction *item);
+    // Exit's question about one pane; false when Exit has to stop.
+    bool settleBeforeExit(Pane *pane, const QString &question, QAction *saveAs);
+    // The close handler's question about one pane; false when the pane still holds changes.
+    bool savedOrLetGo(Pane *pane, const QString &question, QAction *saveAs);
 
     // Editing within one pane.
     void Undo1Click();
@@ -62,6 +68,8 @@ private:
     void RToLCutClick();
     void BothPasteClick();
     void N19Click();
+    void appendToJoiningBuffer(Pane *pane);
+    bool saveJoiningBuffer();
 
     // Help (Unit1Help.cpp).
     void N24Click();
@@ -79,6 +87,9 @@ private:
     bool loadInto(Pane *pane, const QString &path);
     // Writes an editor text file; shows the error box and returns false on failure.
     bool writeFile(const QString &path, const QByteArray &bytes);
+    // Set by loadInto and writeFile when they fail, so that a command that runs another one
+    // can stop where that one failed.
+    bool commandFailed = false;
 
     // The pane file path lives in the pane's tooltip, where the user sees it.
     static QString paneFilePath(const Pane *pane);

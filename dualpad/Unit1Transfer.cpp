@@ -1,13 +1,59 @@
 #include "Unit1.h"
 
-void TForm1::LToRCopyClick() {}
+#include "DefaultExtension.h"
 
-void TForm1::RToLCopyClick() {}
+// Every transfer goes through the system clipboard, which keeps the transferred text.
 
-void TForm1::LToRCutClick() {}
+void TForm1::LToRCopyClick() {
+    Memo1->copy();
+    Memo2->paste();
+}
 
-void TForm1::RToLCutClick() {}
+void TForm1::RToLCopyClick() {
+    Memo2->copy();
+    Memo1->paste();
+}
 
-void TForm1::BothPasteClick() {}
+void TForm1::LToRCutClick() {
+    Memo1->cut();
+    Memo2->paste();
+}
 
-void TForm1::N19Click() {}
+void TForm1::RToLCutClick() {
+    Memo2->cut();
+    Memo1->paste();
+}
+
+void TForm1::BothPasteClick() {
+    Memo1->paste();
+    Memo2->paste();
+}
+
+void TForm1::N19Click() {
+    appendToJoiningBuffer(Memo1);
+    appendToJoiningBuffer(Memo2);
+    const bool saved = saveJoiningBuffer();
+    Memo3->clear();
+    if (!saved)
+        return;
+    setModified(Memo1, false);
+    setModified(Memo2, false);
+}
+
+// An empty pane is skipped: copying nothing leaves the clipboard as it was, and pasting that
+// would put text from neither pane into the joined file.
+void TForm1::appendToJoiningBuffer(Pane *pane) {
+    pane->selectAll();
+    if (pane->document()->isEmpty())
+        return;
+    pane->copy();
+    Memo3->paste();
+}
+
+bool TForm1::saveJoiningBuffer() {
+    if (!SaveDialog1.execute())
+        return false;
+    const QString path = DefaultExtension::appliedTo(SaveDialog1.fileName());
+    SaveDialog1.setFileName(path);
+    return writeFile(path, Memo3->bytes());
+}

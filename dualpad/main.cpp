@@ -1,7 +1,9 @@
 #include "ApplicationSetup.h"
 #include "Unit1.h"
+#include "Unit2.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[]) {
     ApplicationSetup::adoptLocaleCodePage();
@@ -9,6 +11,8 @@ int main(int argc, char *argv[]) {
     ApplicationSetup::prepare(application);
     TForm1 Form1;
     // The about box is created here, hidden, and lives until the program ends.
+    TAboutBox AboutBox(&Form1);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dualpad/dualpad.ico")));
     Form1.show();
     return application.exec();
 }

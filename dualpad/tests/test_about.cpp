@@ -167,10 +167,10 @@ void TestAbout::firstOpensCentredThenWhereLeft() {
     TAboutBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    // Centred within the width of the window frame, which the platform draws around it.
+    // Centred within the size of the window frame that the platform draws around it.
     const QPoint offCentre = box.geometry().center() - box.screen()->geometry().center();
-    const int frame = box.frameGeometry().width() - box.width();
-    QVERIFY2(qAbs(offCentre.x()) <= frame && qAbs(offCentre.y()) <= frame,
+    const QSize frame = box.frameGeometry().size() - box.size();
+    QVERIFY2(qAbs(offCentre.x()) <= frame.width() && qAbs(offCentre.y()) <= frame.height(),
              qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     box.move(box.pos() + QPoint(-130, 70));
     const QPoint left = box.pos();

@@ -1,0 +1,478 @@
+#include "EditorFixture.h"
+#include "ModalAnswerer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString unsavedQuestion = QStringLiteral("変更されています。保存しますか？");
+const QString answerEveryNotice =
+    QStringLiteral("保存するかいいえをすべて押してからもう１度選んでください。");
+const QString leftQuestion = QStringLiteral("左は変更されています。保存しますか？");
+const QString rightQuestion = QStringLiteral("右は変更されています。保存しますか？");
+const QString yes = QStringLiteral("はい(&Y)");
+const QString no = QStringLiteral("いいえ(&N)");
+const QString cancel = QStringLiteral("キャンセル");
+const QStringList yesNo{yes, no};
+const QStringList yesNoCancel{yes, no, cancel};
+
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The editor with both panes, a folder for files and the answers to its boxes and dialogs.
+struct Scene {
+    EditorFixture editor;
+    ModalAnswerer answers;
+    QTemporaryDir folder;
+    Pane *left = editor.pane("Memo1");
+    Pane *right = editor.pane("Memo2");
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+    // A path whose folder does not exist, so that saving there fails.
+    QString unwritable() const { return folder.filePath(QStringLiteral("gone/x.txt")); }
+
+    void type(Pane *pane, const QString &text) const { QTest::keyClicks(pane, text); }
+    bool modified(Pane *pane) const { return pane->document()->isModified(); }
+    QString filePath(Pane *pane) const { return pane->toolTip(); }
+    // Opens a file of the given bytes into a pane through its own Open.
+    void load(Pane *pane, const QString &name, const QByteArray &bytes) {
+        writeBytes(path(name), bytes);
+        answers.acceptPath(path(name));
+        editor.choose(pane == left ? "Open1" : "Open2");
+    }
+    QStringList buttonsOf(int seenIndex) const { return answers.seen().at(seenIndex).buttons; }
+};
+} // namespace
+
+class TestBoth : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newClearsBothAndEachAsksItsOwn();
+    void newStopsWhenTheLeftSaveAsFails();
+    void saveWritesBothAndSkipsPanesWithoutPath();
+    void saveStopsWhenTheLeftSaveFails();
+    void saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled();
+    void saveAsStopsWhenTheLeftSaveAsFails();
+
+    void openAsksAboutEachPane_data();
+    void openAsksAboutEachPane();
+    void openLoadsOneFileIntoBoth();
+    void openOfMissingFileKeepsBothPanes();
+    void openStopsWhenTheLeftSaveAsFails();
+
+    void exitAsksAboutEachPane_data();
+    void exitAsksAboutEachPane();
+    void exitStopsWhenASaveAsFails();
+
+    void closingAsksWithYesAndNoOnly_data();
+    void closingAsksWithYesAndNoOnly();
+    void closingStaysOpenWhenASaveAsFails();
+};
+
+void TestBoth::newClearsBothAndEachAsksItsOwn() {
+    Scene scene;
+    scene.load(scene.right, "r.txt", "right");
+    scene.type(scene.left, "left");
+    scene.answers.click(cancel);
+    scene.editor.choose("New3");
+    // The left question was cancelled; the right pane, not modified, is cleared all the same.
+    QCOMPARE(scene.answers.seenTexts(), QStringList({"OpenDialog2", unsavedQuestion}));
+    QCOMPARE(scene.buttonsOf(1), yesNoCancel);
+    QCOMPARE(scene.left->toPlainText(), "left");
+    QCOMPARE(scene.right->toPlainText(), "");
+    QCOMPARE(scene.filePath(scene.right), "");
+
+    scene.type(scene.right, "again");
+    scene.answers.click(no).click(no);
+    scene.editor.choose("New3");
+    QCOMPARE(scene.left->toPlainText(), "");
+    QCOMPARE(scene.right->toPlainText(), "");
+    QVERIFY(!scene.modified(scene.left) && !scene.modified(scene.right));
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestBoth::newStopsWhenTheLeftSaveAsFails() {
+    Scene scene;
+    scene.type(scene.left, "left");
+    scene.type(scene.right, "right");
+    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
+    scene.editor.choose("New3");
+    const QStringList seen = scene.answers.seenTexts();
+    QCOMPARE(seen.size(), 3); // no question about the right pane
+    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
+    QCOMPARE(scene.right->toPlainText(), "right");
+    QVERIFY(scene.modified(scene.right));
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
+    Scene scene;
+    scene.type(scene.left, "x");
+    scene.type(scene.right, "y");
+    scene.editor.choose("Save3"); // neither pane has a path: nothing at all
+    QVERIFY(scene.answers.seen().isEmpty());
+    QVERIFY(scene.modified(scene.left) && scene.modified(scene.right));
+
+    scene.answers.click(no); // the right pane's own Open asks about its typing first
+    scene.load(scene.right, "r.txt", "r");
+    scene.type(scene.right, "2");
+    scene.editor.choose("Save3");
+    QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("2r"));
+    QVERIFY(scene.modified(scene.left));
+    QVERIFY(!scene.modified(scene.right));
+
+    scene.answers.click(no);
+    scene.load(scene.left, "l.txt", "l");
+    scene.type(scene.left, "1");
+    scene.editor.choose("Save3");
+    QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("1l"));
+    QVERIFY(!scene.modified(scene.left));
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestBoth::saveStopsWhenTheLeftSaveFails() {
+    Scene scene;
+    QVERIFY(QDir(scene.folder.path()).mkdir("gone"));
+    scene.load(scene.left, "gone/x.txt", "l");
+    scene.load(scene.right, "r.txt", "r");
+    QVERIFY(QDir(scene.folder.filePath("gone")).removeRecursively());
+    scene.type(scene.left, "1");
+    scene.type(scene.right, "2");
+    scene.answers.click("OK");
+    scene.editor.choose("Save3");
+    QCOMPARE(scene.answers.seen().last().icon, QMessageBox::Critical);
+    QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("r")); // the right Save did not run
+    QVERIFY(scene.modified(scene.left) && scene.modified(scene.right));
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
+    Scene scene;
+    scene.type(scene.left, "1");
+    scene.type(scene.right, "2");
+    scene.answers.cancel().acceptPath(scene.path("right"));
+    scene.editor.choose("SaveAs3");
+    QCOMPARE(scene.answers.seenTexts(), QStringList({"SaveDialog1", "SaveDialog2"}));
+    QCOMPARE(bytesOf(scene.path("right.txt")), QByteArray("2"));
+    QCOMPARE(scene.filePath(scene.right), scene.path("right.txt"));
+    QVERIFY(scene.modified(scene.left));
+    QVERIFY(!scene.modified(scene.right));
+}
+
+void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
+    Scene scene;
+    scene.answers.acceptPath(scene.unwritable()).click("OK");
+    scene.editor.choose("SaveAs3");
+    QCOMPARE(scene.answers.seen().size(), 2);
+    QCOMPARE(scene.answers.seen().at(1).icon, QMessageBox::Critical);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+// Answers: a button text for a question or notice, "save" or "open" to accept the save or
+// open dialog, "dismiss" to cancel a dialog. Expected: the boxes and dialogs in the order seen.
+void TestBoth::openAsksAboutEachPane_data() {
+    QTest::addColumn<bool>("leftModified");
+    QTest::addColumn<bool>("rightModified");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("leftStillModified");
+    QTest::addColumn<bool>("rightStillModified");
+
+    const QString q = unsavedQuestion, n = answerEveryNotice;
+    QTest::newRow("neither modified") << false << false << QStringList{"open"}
+                                      << QStringList{"OpenDialog1"} << true << false << false;
+    QTest::newRow("left No: notice, then the dialog at once")
+        << true << false << QStringList{no, "OK", "open"} << QStringList{q, n, "OpenDialog1"}
+        << true << false << false;
+    QTest::newRow("left Yes saved: no notice")
+        << true << false << QStringList{yes, "save", "open"}
+        << QStringList{q, "SaveDialog1", "OpenDialog1"} << true << false << false;
+    QTest::newRow("left Yes, Save As cancelled: ends")
+        << true << false << QStringList{yes, "dismiss"} << QStringList{q, "SaveDialog1"} << false
+        << true << false;
+    QTest::newRow("left Cancel") << true << true << QStringList{cancel} << QStringList{q} << false
+                                 << true << true;
+    QTest::newRow("right Yes saved: notice, then the dialog")
+        << false << true << QStringList{yes, "save", "OK", "open"}
+        << QStringList{q, "SaveDialog2", n, "OpenDialog1"} << true << false << false;
+    QTest::newRow("right Yes, Save As cancelled: notice, then ends")
+        << false << true << QStringList{yes, "dismiss", "OK"} << QStringList{q, "SaveDialog2", n}
+        << false << false << true;
+    QTest::newRow("right No: notice, then the dialog")
+        << false << true << QStringList{no, "OK", "open"} << QStringList{q, n, "OpenDialog1"}
+        << true << false << false;
+    QTest::newRow("left No, right Cancel: the left stays unmarked")
+        << true << true << QStringList{no, "OK", cancel} << QStringList{q, n, q} << false << false
+        << true;
+    QTest::newRow("both No, dialog cancelled")
+        << true << true << QStringList{no, "OK", no, "OK", "dismiss"}
+        << QStringList{q, n, q, n, "OpenDialog1"} << false << false << false;
+}
+
+void TestBoth::openAsksAboutEachPane() {
+    QFETCH(bool, leftModified);
+    QFETCH(bool, rightModified);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, opened);
+    QFETCH(bool, leftStillModified);
+    QFETCH(bool, rightStillModified);
+
+    Scene scene;
+    writeBytes(scene.path("both.txt"), "both\r\nfile");
+    if (leftModified)
+        scene.type(scene.left, "L");
+    if (rightModified)
+        scene.type(scene.right, "R");
+    for (const QString &answer : answers) {
+        if (answer == "open")
+            scene.answers.acceptPath(scene.path("both.txt"));
+        else if (answer == "save")
+            scene.answers.acceptPath(scene.path("saved.txt"));
+        else if (answer == "dismiss")
+            scene.answers.cancel();
+        else
+            scene.answers.click(answer);
+    }
+    scene.editor.choose("Open3");
+
+    QCOMPARE(scene.answers.seenTexts(), expected);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QCOMPARE(scene.answers.pendingAnswers(), 0);
+    for (const SeenModal &seen : scene.answers.seen()) {
+        if (seen.text == unsavedQuestion)
+            QCOMPARE(seen.buttons, yesNoCancel);
+        if (seen.text == answerEveryNotice)
+            QCOMPARE(seen.buttons, QStringList{"OK"});
+    }
+    QCOMPARE(scene.left->toPlainText() == "both\nfile", opened);
+    QCOMPARE(scene.right->toPlainText() == "both\nfile", opened);
+    QCOMPARE(scene.modified(scene.left), leftStillModified);
+    QCOMPARE(scene.modified(scene.right), rightStillModified);
+}
+
+void TestBoth::openLoadsOneFileIntoBoth() {
+    Scene scene;
+    const QByteArray bytes("\x82\xa0\x82\xa2\r\nline 2\r\n");
+    writeBytes(scene.path("both.txt"), bytes);
+    scene.answers.acceptPath(scene.path("both.txt"));
+    scene.editor.choose("Open3");
+    QCOMPARE(scene.left->bytes(), bytes);
+    QCOMPARE(scene.right->bytes(), bytes);
+    QCOMPARE(scene.filePath(scene.left), scene.path("both.txt"));
+    QCOMPARE(scene.filePath(scene.right), scene.path("both.txt"));
+    QCOMPARE(scene.left->textCursor().position(), 0);
+    QCOMPARE(scene.right->textCursor().position(), 0);
+
+    // Both panes now save to that one file; the right Save runs last.
+    scene.type(scene.left, "L");
+    scene.type(scene.right, "R");
+    scene.editor.choose("Save3");
+    QCOMPARE(bytesOf(scene.path("both.txt")), "R" + bytes);
+}
+
+void TestBoth::openOfMissingFileKeepsBothPanes() {
+    Scene scene;
+    // The left path comes from a Save As, so that OpenDialog1 offers no file of its own.
+    scene.type(scene.left, "1left");
+    scene.answers.acceptPath(scene.path("l.txt"));
+    scene.editor.choose("SaveAs1");
+    scene.load(scene.right, "r.txt", "right");
+    scene.type(scene.left, "!");
+    scene.type(scene.right, "2");
+    scene.answers.click(no).click("OK").click(no).click("OK");
+    scene.answers.acceptPath(scene.path("missing.txt")).click("OK");
+    scene.editor.choose("Open3");
+    const SeenModal error = scene.answers.seen().last();
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.text,
+             QStringLiteral("ファイル %1 は開けません.").arg(scene.path("missing.txt")));
+    QCOMPARE(scene.left->toPlainText(), "1left!");
+    QCOMPARE(scene.right->toPlainText(), "2right");
+    QCOMPARE(scene.filePath(scene.left), scene.path("l.txt"));
+    QCOMPARE(scene.filePath(scene.right), scene.path("r.txt"));
+    // The flags cleared by the answers No stay cleared.
+    QVERIFY(!scene.modified(scene.left) && !scene.modified(scene.right));
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestBoth::openStopsWhenTheLeftSaveAsFails() {
+    Scene scene;
+    scene.type(scene.left, "1");
+    scene.type(scene.right, "2");
+    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
+    scene.editor.choose("Open3");
+    QCOMPARE(scene.answers.seen().size(), 3); // the right pane is not asked about
+    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
+    QVERIFY(scene.modified(scene.left) && scene.modified(scene.right));
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+// Answers as in the Open table: a button text, "save" or "dismiss".
+void TestBoth::exitAsksAboutEachPane_data() {
+    QTest::addColumn<bool>("leftModified");
+    QTest::addColumn<bool>("rightModified");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("leftStillModified");
+
+    const QString l = leftQuestion, r = rightQuestion;
+    QTest::newRow("nothing modified closes at once")
+        << false << false << QStringList{} << QStringList{} << true << false;
+    QTest::newRow("left No, right No")
+        << true << true << QStringList{no, no} << QStringList{l, r} << true << false;
+    QTest::newRow("left Yes saved, right Yes saved")
+        << true << true << QStringList{yes, "save", yes, "save"}
+        << QStringList{l, "SaveDialog1", r, "SaveDialog2"} << true << false;
+    QTest::newRow("left Cancel: open, right not asked")
+        << true << true << QStringList{cancel} << QStringList{l} << false << true;
+    QTest::newRow("left No, right Cancel: open, left unmarked")
+        << true << true << QStringList{no, cancel} << QStringList{l, r} << false << false;
+    QTest::newRow("left No, right Yes cancelled: open, left unmarked")
+        << true << true << QStringList{no, yes, "dismiss"} << QStringList{l, r, "SaveDialog2"}
+        << false << false;
+    QTest::newRow("left Yes cancelled: right still asked, then open")
+        << true << true << QStringList{yes, "dismiss", no} << QStringList{l, "SaveDialog1", r}
+        << false << true;
+    QTest::newRow("Esc on the question is Cancel")
+        << true << false << QStringList{"Esc"} << QStringList{l} << false << true;
+}
+
+void TestBoth::exitAsksAboutEachPane() {
+    QFETCH(bool, leftModified);
+    QFETCH(bool, rightModified);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, closed);
+    QFETCH(bool, leftStillModified);
+
+    Scene scene;
+    if (leftModified)
+        scene.type(scene.left, "L");
+    if (rightModified)
+        scene.type(scene.right, "R");
+    for (const QString &answer : answers) {
+        if (answer == "save")
+            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
+        else if (answer == "dismiss")
+            scene.answers.cancel();
+        else if (answer == "Esc")
+            scene.answers.press(Qt::Key_Escape);
+        else
+            scene.answers.click(answer);
+    }
+    scene.editor.choose("Exit1");
+
+    // Exit's own closing asks nothing more: the close handler finds nothing modified.
+    QCOMPARE(scene.answers.seenTexts(), expected);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    for (const SeenModal &seen : scene.answers.seen()) {
+        if (seen.text == leftQuestion || seen.text == rightQuestion)
+            QCOMPARE(seen.buttons, yesNoCancel);
+    }
+    QCOMPARE(scene.editor.window().isVisible(), !closed);
+    QCOMPARE(scene.modified(scene.left), leftStillModified);
+}
+
+void TestBoth::exitStopsWhenASaveAsFails() {
+    Scene scene;
+    scene.type(scene.left, "1");
+    scene.type(scene.right, "2");
+    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
+    scene.editor.choose("Exit1");
+    QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
+    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
+    QVERIFY(scene.editor.window().isVisible());
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+// Answers: a button text, "Esc", "close box" (the question's title-bar close), "save" or
+// "dismiss".
+void TestBoth::closingAsksWithYesAndNoOnly_data() {
+    QTest::addColumn<bool>("leftModified");
+    QTest::addColumn<bool>("rightModified");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("closed");
+
+    const QString l = leftQuestion, r = rightQuestion;
+    QTest::newRow("nothing modified") << false << false << QStringList{} << QStringList{} << true;
+    QTest::newRow("Esc on both answers No")
+        << true << true << QStringList{"Esc", "Esc"} << QStringList{l, r} << true;
+    QTest::newRow("close box on both answers No")
+        << true << true << QStringList{"close box", "close box"} << QStringList{l, r} << true;
+    QTest::newRow("left Yes saved, right No")
+        << true << true << QStringList{yes, "save", no} << QStringList{l, "SaveDialog1", r} << true;
+    QTest::newRow("right only, Yes saved")
+        << false << true << QStringList{yes, "save"} << QStringList{r, "SaveDialog2"} << true;
+    // Closing now would lose the changes that the user asked to keep.
+    QTest::newRow("left Yes, Save As cancelled: stays open, right not asked")
+        << true << true << QStringList{yes, "dismiss"} << QStringList{l, "SaveDialog1"} << false;
+    QTest::newRow("right Yes, Save As cancelled: stays open")
+        << true << true << QStringList{no, yes, "dismiss"} << QStringList{l, r, "SaveDialog2"}
+        << false;
+}
+
+void TestBoth::closingAsksWithYesAndNoOnly() {
+    QFETCH(bool, leftModified);
+    QFETCH(bool, rightModified);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, closed);
+
+    Scene scene;
+    if (leftModified)
+        scene.type(scene.left, "L");
+    if (rightModified)
+        scene.type(scene.right, "R");
+    for (const QString &answer : answers) {
+        if (answer == "save")
+            scene.answers.acceptPath(scene.path("saved.txt"));
+        else if (answer == "dismiss")
+            scene.answers.cancel();
+        else if (answer == "Esc")
+            scene.answers.press(Qt::Key_Escape);
+        else if (answer == "close box")
+            scene.answers.closeWindow();
+        else
+            scene.answers.click(answer);
+    }
+    QCOMPARE(scene.editor.window().close(), closed);
+
+    QCOMPARE(scene.answers.seenTexts(), expected);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    for (const SeenModal &seen : scene.answers.seen()) {
+        if (seen.text == leftQuestion || seen.text == rightQuestion)
+            QCOMPARE(seen.buttons, yesNo);
+    }
+    QCOMPARE(scene.editor.window().isVisible(), !closed);
+    if (!closed) // the changes are still there to be saved
+        QVERIFY(scene.modified(scene.left) || scene.modified(scene.right));
+}
+
+void TestBoth::closingStaysOpenWhenASaveAsFails() {
+    Scene scene;
+    scene.type(scene.left, "1");
+    scene.type(scene.right, "2");
+    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
+    QVERIFY(!scene.editor.window().close());
+    QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
+    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
+    QVERIFY(scene.editor.window().isVisible());
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+DUALPAD_TEST_MAIN(TestBoth)
+#include "test_both.moc"
