@@ -1,0 +1,55 @@
+// The finale as the X server really shows it: the growing circle over the opponent's picture
+// in a real window. With SPELLDUEL_FINALE_SCREENSHOT set, the grabbed window is saved there.
+#include "applicationsetup.h"
+#include "scriptedrandom.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+class FinaleXcbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void circleShowsOverThePictureWhileRunning();
+};
+
+void FinaleXcbTest::circleShowsOverThePictureWhileRunning() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    prepareApplication(*qApp);
+    ScriptedRandom random;
+    TForm1 form(random);
+    QStringList announcements;
+    form.announceBattleEnd = [&](const QString &text) { announcements << text; };
+    // Ten battles won, so that the opponent outlives the final spell and the lines stay.
+    form.katinuki->setText(QStringLiteral("10"));
+    form.iruhp->setText(QStringLiteral("13000"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    random.push({4, 4, 4, 4, 4}); // five blank spells
+    QTest::mouseClick(form.mahou, Qt::LeftButton);
+    QTest::mouseClick(form.theend, Qt::LeftButton);
+    QTest::mouseClick(form.theend1, Qt::LeftButton);
+    random.push({9}); // the opponent does nothing
+    QTest::mouseClick(form.action, Qt::LeftButton);
+    QCOMPARE(form.omae1->text(), QStringLiteral("お前のヲメガ！"));
+
+    // Let the real timer grow the circle, then look at the screen while it still runs.
+    QVERIFY(QTest::qWaitFor([&] { return form.en->width() >= 150; }, 10000));
+    QTest::qWait(30);
+    QVERIFY(form.omega->isActive());
+    const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
+    const QPoint origin = form.client->mapTo(&form, QPoint(0, 0));
+    QCOMPARE(screen.pixelColor(origin + QPoint(450, 150)), QColor(0, 0, 128));
+    // Outside the circle, the picture's corner is as the picture has it.
+    const QImage picture = form.iruiru->grab().toImage();
+    QCOMPARE(screen.pixelColor(origin + QPoint(322, 26)), picture.pixelColor(2, 2));
+    QVERIFY(announcements.isEmpty());
+
+    if (const QString path = qEnvironmentVariable("SPELLDUEL_FINALE_SCREENSHOT"); !path.isEmpty())
+        QVERIFY(screen.save(path));
+}
+
+QTEST_MAIN(FinaleXcbTest)
+#include "test_finale_xcb.moc"
