@@ -143,10 +143,7 @@ void TForm1::playAttack() {
     omae2->setText(plainAttack().secondLine);
     for (const QString &name : basicSlotNames())
         option(name)->setText(QString());
-    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
-        slot->setText(QString());
-    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
-        slot->hide();
+    emptyAndHidePairAndTripleSlots();
 }
 
 void TForm1::castCheckedSlot() {
@@ -199,11 +196,15 @@ void TForm1::clearMessageLines() {
         line->clear();
 }
 
-void TForm1::clearFusedSlots() {
+void TForm1::emptyAndHidePairAndTripleSlots() {
     for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
         slot->setText(QString());
     for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
         slot->hide();
+}
+
+void TForm1::clearFusedSlots() {
+    emptyAndHidePairAndTripleSlots();
     theend1->setText(QString());
     theend1->hide();
 }

@@ -52,6 +52,7 @@ private:
     void startFinale();
     void endBattleIfOver();
     void clearMessageLines();
+    void emptyAndHidePairAndTripleSlots();
     void clearFusedSlots();
 
     RandomSource &random;
