@@ -21,20 +21,29 @@ const FusionStep show{FusionStep::Kind::Show, {}};
 const FusionStep hide{FusionStep::Kind::Hide, {}};
 
 FusionCondition anyOf(std::vector<QStringList> sequences) {
-    return {Kind::AnyOf, sequences, {}};
+    return {Kind::AnyOf, std::move(sequences), {}};
 }
 FusionCondition allEqualExcept(QStringList excluded) {
-    return {Kind::AllEqual, {}, excluded};
+    return {Kind::AllEqual, {}, std::move(excluded)};
 }
 FusionCondition allAre(const QString &name, int count) {
-    QStringList sequence;
-    for (int i = 0; i < count; ++i)
-        sequence << name;
-    return anyOf({sequence});
+    return anyOf({QStringList(count, name)});
 }
 
 FusionRule captionOnly(const QString &input, const QString &result, int count) {
     return {allAre(input, count), {caption(result)}};
+}
+
+bool fusionConditionHolds(const FusionCondition &condition, const QStringList &inputs) {
+    switch (condition.kind) {
+    case Kind::AnyOf:
+        return std::ranges::find(condition.sequences, inputs) != condition.sequences.end();
+    case Kind::AllEqual:
+        return !inputs.isEmpty() && !condition.excluded.contains(inputs.front()) &&
+               std::ranges::all_of(inputs,
+                                   [&](const QString &input) { return input == inputs.front(); });
+    }
+    return false;
 }
 
 } // namespace
@@ -85,18 +94,6 @@ const FusionRules &finalFusionRules() {
         {allAre(blank, 5), {caption(QStringLiteral("ヲメガ")), show}},
     };
     return rules;
-}
-
-bool fusionConditionHolds(const FusionCondition &condition, const QStringList &inputs) {
-    switch (condition.kind) {
-    case Kind::AnyOf:
-        return std::ranges::find(condition.sequences, inputs) != condition.sequences.end();
-    case Kind::AllEqual:
-        return !inputs.isEmpty() && !condition.excluded.contains(inputs.front()) &&
-               std::ranges::all_of(inputs,
-                                   [&](const QString &input) { return input == inputs.front(); });
-    }
-    return false;
 }
 
 void applyFusionRules(const FusionRules &rules, const QStringList &inputs, FusionSlot &slot) {

@@ -47,8 +47,6 @@ const FusionRules &tripleFusionRules();
 // All five basic slots into the final slot.
 const FusionRules &finalFusionRules();
 
-bool fusionConditionHolds(const FusionCondition &condition, const QStringList &inputs);
-
 // Every rule is applied, in order, with no early exit: later rules see nothing of what earlier
 // ones did, and a slot may be shown and hidden again within one fusion.
 void applyFusionRules(const FusionRules &rules, const QStringList &inputs, FusionSlot &slot);
