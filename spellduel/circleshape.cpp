@@ -9,8 +9,8 @@ CircleShape::CircleShape(QWidget *parent)
 
 void CircleShape::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1));
+    // Aliased, so the outline is one whole pixel of black all round.
+    painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(QColor(0, 0, 128));
-    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawEllipse(rect().adjusted(0, 0, -1, -1));
 }

@@ -21,6 +21,7 @@ private slots:
     void windowCaptionBoundsAndLook();
     void scrollBarsOnlyWhenTheContentIsCut();
     void pictureShowsItsTopLeftAtOwnSize();
+    void circleIsNavyWithABlackOutline();
     void onlyTheFiveHintedButtonsHaveTooltips();
     void tooltipTiming();
     void checkingAnOptionUnchecksTheOthers();
@@ -212,6 +213,25 @@ void BattleWindowTest::pictureShowsItsTopLeftAtOwnSize() {
     QCOMPARE(shown.size(), QSize(265, 234));
     const QImage expected = image.copy(0, 0, 265, 234).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, expected);
+}
+
+void BattleWindowTest::circleIsNavyWithABlackOutline() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.en->setGeometry(400, 100, 100, 100);
+    form.en->show();
+    const QImage window = form.client->grab().toImage();
+    const QImage picture = form.iruiru->pixmap().toImage();
+    QCOMPARE(window.pixelColor(450, 150), QColor(0, 0, 128));
+    QCOMPARE(window.pixelColor(450, 100), QColor(Qt::black));
+    QCOMPARE(window.pixelColor(499, 150), QColor(Qt::black));
+    QCOMPARE(window.pixelColor(450, 101), QColor(0, 0, 128));
+    // Outside the circle, within its bounds, the picture shows through.
+    QCOMPARE(window.pixelColor(401, 101), picture.pixelColor(401 - 320, 101 - 24));
+    // Clicks go through the circle to whatever lies beneath.
+    QVERIFY(form.en->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 void BattleWindowTest::onlyTheFiveHintedButtonsHaveTooltips() {
