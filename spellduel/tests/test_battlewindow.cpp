@@ -189,6 +189,9 @@ void BattleWindowTest::scrollBarsOnlyWhenTheContentIsCut() {
     form.resize(400, 300);
     QTRY_VERIFY(form.scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(form.scrollArea->verticalScrollBar()->isVisible());
+    for (QScrollBar *bar :
+         {form.scrollArea->horizontalScrollBar(), form.scrollArea->verticalScrollBar()})
+        QVERIFY(!(bar->focusPolicy() & Qt::TabFocus));
     // Resizing moves and scales nothing.
     QCOMPARE(form.action->geometry(), QRect(80, 384, 121, 57));
     QCOMPARE(form.client->size(), QSize(585, 441));

@@ -1,9 +1,14 @@
 #include "applicationsetup.h"
+#include "battleend.h"
+#include "battleendbox.h"
+#include "boxanswerer.h"
 #include "formfixture.h"
 #include "spellcatalogue.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
@@ -19,6 +24,7 @@ private slots:
     void everyJapaneseTextHasGlyphs();
     void hintedButtonsShowTheirTooltipForAWhile();
     void outerBoundsUnderAWindowManager();
+    void boxTextWrapsAtHalfTheScreen();
     void cleanupTestCase();
 
 private:
@@ -105,6 +111,26 @@ void WindowXcbTest::outerBoundsUnderAWindowManager() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(form.frameGeometry(), QRect(190, 105, 596, 470));
     QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
+}
+
+void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
+    const int halfScreen = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+    if (halfScreen <= 500)
+        QSKIP("Qt itself wraps at half of a screen this narrow");
+    QList<QSize> labelSizes;
+    BoxAnswerer answerer([&](QMessageBox *box) {
+        labelSizes.append(box->findChild<QLabel *>("qt_msgbox_label")->size());
+    });
+    showBattleEndBox(winMessage(1));
+    const QString longText = winMessage(1).repeated(6);
+    showBattleEndBox(longText);
+    QCOMPARE(answerer.answered(), 2);
+    const int lineHeight = QFontMetrics(qApp->font()).height();
+    QVERIFY(labelSizes[0].height() < 2 * lineHeight);
+    // Wider than the 500 pixels Qt would allow, no wider than half the screen.
+    QVERIFY2(labelSizes[1].width() > 500 && labelSizes[1].width() <= halfScreen,
+             qPrintable(QString::number(labelSizes[1].width())));
+    QVERIFY(labelSizes[1].height() >= 2 * lineHeight);
 }
 
 void WindowXcbTest::cleanupTestCase() {
