@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Reads a running program's window the way a screen reader does, through the AT-SPI
 accessibility bus, and prints every object of its tree as one JSON line: its depth, role,
-name, description, states, its text for text objects and its action names.
+name, description, states, its text for text objects and its actions with their key bindings.
 
 Usage: accessibility_tree.py PID [SECONDS]
-Waits up to SECONDS (default 20) for the program to appear on the bus.
+       accessibility_tree.py --focus PID
+Waits up to SECONDS (default 20) for the program to appear on the bus. With --focus it
+instead prints "ready", then each object of the program that gains the focus (as a screen
+reader follows menus that are not part of the window's tree), with its parent's role, until
+it is stopped.
 """
 import json
 import sys
@@ -40,6 +44,7 @@ def describe(accessible, depth):
     try:
         action = accessible.queryAction()
         node["actions"] = [action.getName(index) for index in range(action.nActions)]
+        node["keys"] = [action.getKeyBinding(index) for index in range(action.nActions)]
     except NotImplementedError:
         pass
     return node
@@ -52,7 +57,23 @@ def walk(accessible, depth=0):
             yield from walk(child, depth + 1)
 
 
+def follow_focus(pid):
+    def on_focus(event):
+        source = event.source
+        if event.detail1 and source is not None and source.get_process_id() == pid:
+            node = describe(source, 0)
+            node["parent"] = source.parent.getRoleName() if source.parent is not None else ""
+            print(json.dumps(node, ensure_ascii=False), flush=True)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+
+
 def main():
+    if sys.argv[1] == "--focus":
+        follow_focus(int(sys.argv[2]))
+        return
     pid = int(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
     application = find_application(pid, seconds)
