@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "ModalAnswerer.h"
+#include "test_both_answers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ struct Scene {
     // Opens a file of the given bytes into a pane through its own Open.
     void load(Pane *pane, const QString &name, const QByteArray &bytes) {
         writeBytes(path(name), bytes);
-        answers.acceptPath(path(name));
+        acceptSettledPath(answers, path(name));
         editor.choose(pane == left ? "Open1" : "Open2");
     }
     QStringList buttonsOf(int seenIndex) const { return answers.seen().at(seenIndex).buttons; }
@@ -171,7 +172,7 @@ void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
 
 void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
     Scene scene;
-    scene.answers.acceptPath(scene.unwritable()).click("OK");
+    acceptSettledPath(scene.answers, scene.unwritable()).click("OK");
     scene.editor.choose("SaveAs3");
     QCOMPARE(scene.answers.seen().size(), 2);
     QCOMPARE(scene.answers.seen().at(1).icon, QMessageBox::Critical);
@@ -237,9 +238,9 @@ void TestBoth::openAsksAboutEachPane() {
         scene.type(scene.right, "R");
     for (const QString &answer : answers) {
         if (answer == "open")
-            scene.answers.acceptPath(scene.path("both.txt"));
+            acceptSettledPath(scene.answers, scene.path("both.txt"));
         else if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved.txt"));
+            acceptSettledPath(scene.answers, scene.path("saved.txt"));
         else if (answer == "dismiss")
             scene.answers.cancel();
         else
@@ -266,7 +267,7 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     Scene scene;
     const QByteArray bytes("\x82\xa0\x82\xa2\r\nline 2\r\n");
     writeBytes(scene.path("both.txt"), bytes);
-    scene.answers.acceptPath(scene.path("both.txt"));
+    acceptSettledPath(scene.answers, scene.path("both.txt"));
     scene.editor.choose("Open3");
     QCOMPARE(scene.left->bytes(), bytes);
     QCOMPARE(scene.right->bytes(), bytes);
@@ -286,13 +287,13 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     Scene scene;
     // The left path comes from a Save As, so that OpenDialog1 offers no file of its own.
     scene.type(scene.left, "1left");
-    scene.answers.acceptPath(scene.path("l.txt"));
+    acceptSettledPath(scene.answers, scene.path("l.txt"));
     scene.editor.choose("SaveAs1");
     scene.load(scene.right, "r.txt", "right");
     scene.type(scene.left, "!");
     scene.type(scene.right, "2");
     scene.answers.click(no).click("OK").click(no).click("OK");
-    scene.answers.acceptPath(scene.path("missing.txt")).click("OK");
+    acceptSettledPath(scene.answers, scene.path("missing.txt")).click("OK");
     scene.editor.choose("Open3");
     const SeenModal error = scene.answers.seen().last();
     QCOMPARE(error.icon, QMessageBox::Critical);
@@ -365,7 +366,8 @@ void TestBoth::exitAsksAboutEachPane() {
         scene.type(scene.right, "R");
     for (const QString &answer : answers) {
         if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
+            acceptSettledPath(scene.answers,
+                              scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
         else if (answer == "dismiss")
             scene.answers.cancel();
         else if (answer == "Esc")
@@ -439,7 +441,7 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
         scene.type(scene.right, "R");
     for (const QString &answer : answers) {
         if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved.txt"));
+            acceptSettledPath(scene.answers, scene.path("saved.txt"));
         else if (answer == "dismiss")
             scene.answers.cancel();
         else if (answer == "Esc")

@@ -1,0 +1,398 @@
+#include "EditorFixture.h"
+#include "EditorTextFile.h"
+#include "ModalAnswerer.h"
+#include "test_both_answers.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QClipboard *clipboard() {
+    return QGuiApplication::clipboard();
+}
+
+// Puts the caret at `start`, selecting up to `end` when it lies beyond.
+void place(Pane *pane, int start, int end) {
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    pane->setTextCursor(cursor);
+}
+
+bool modified(const Pane *pane) {
+    return pane->document()->isModified();
+}
+
+bool wholeTextSelected(const Pane *pane) {
+    const QTextCursor cursor = pane->textCursor();
+    return cursor.selectionStart() == 0 &&
+           cursor.selectionEnd() == pane->document()->characterCount() - 1;
+}
+
+struct Scene {
+    EditorFixture editor;
+    ModalAnswerer answers;
+    QTemporaryDir folder;
+    Pane *left = editor.pane("Memo1");
+    Pane *right = editor.pane("Memo2");
+    Pane *buffer = editor.pane("Memo3");
+
+    QString path(const QString &name) const { return folder.filePath(name); }
+    // Runs the joined save, answering its dialog with the path (or cancelling for "").
+    void joinedSave(const QString &name) {
+        if (name.isEmpty())
+            answers.cancel();
+        else
+            acceptSettledPath(answers, path(name));
+        editor.choose("N19");
+    }
+    void open(Pane *pane, const QString &file) {
+        acceptSettledPath(answers, file);
+        editor.choose(pane == left ? "Open1" : "Open2");
+    }
+};
+} // namespace
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void crossPaneCommandsGoThroughTheClipboard_data();
+    void crossPaneCommandsGoThroughTheClipboard();
+    void crossPaneCommandsLeaveTheFocusAlone();
+    void pasteIntoBoth();
+    void pasteIntoBothWithoutTextChangesNothing();
+    void keysWorkFromEitherPane_data();
+    void keysWorkFromEitherPane();
+
+    void joinedSaveWritesLeftThenRight_data();
+    void joinedSaveWritesLeftThenRight();
+    void joinedSaveLeavesPanesSelectedAndSaved();
+    void joinedSaveCancelledThenConfirmed();
+    void joinedSaveSharesTheLeftSaveDialog();
+    void joinedSaveFailureKeepsTheFlags();
+    void joinedSaveOfAnEmptyPaneTakesNothingFromTheClipboard();
+    void joinedSaveKeepsTheBytesOfRealFiles_data();
+    void joinedSaveKeepsTheBytesOfRealFiles();
+};
+
+void TestTransfer::init() {
+    clipboard()->setText(QStringLiteral("old clipboard"));
+}
+
+// Sender "abcdef" with "cd" selected; receiver "XYZ" with the caret or a selection at 1.
+void TestTransfer::crossPaneCommandsGoThroughTheClipboard_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("fromLeft");
+    QTest::addColumn<int>("receiverSelectionEnd");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<bool>("senderModified");
+
+    QTest::newRow("copy left to right") << "LToRCopy" << true << 1 << "abcdef"
+                                        << "XcdYZ" << false;
+    QTest::newRow("copy right to left") << "RToLCopy" << false << 1 << "abcdef"
+                                        << "XcdYZ" << false;
+    QTest::newRow("move left to right") << "LToRCut" << true << 1 << "abef"
+                                        << "XcdYZ" << true;
+    QTest::newRow("move right to left") << "RToLCut" << false << 1 << "abef"
+                                        << "XcdYZ" << true;
+    QTest::newRow("context: to the right") << "N12" << true << 1 << "abcdef"
+                                           << "XcdYZ" << false;
+    QTest::newRow("context: to the left") << "N20" << false << 1 << "abcdef"
+                                          << "XcdYZ" << false;
+    QTest::newRow("context: move right") << "N14" << true << 1 << "abef"
+                                         << "XcdYZ" << true;
+    QTest::newRow("context: move left") << "N21" << false << 1 << "abef"
+                                        << "XcdYZ" << true;
+    QTest::newRow("copy replaces a selection") << "LToRCopy" << true << 2 << "abcdef"
+                                               << "XcdZ" << false;
+    QTest::newRow("move replaces a selection") << "RToLCut" << false << 3 << "abef"
+                                               << "Xcd" << true;
+}
+
+void TestTransfer::crossPaneCommandsGoThroughTheClipboard() {
+    QFETCH(QString, item);
+    QFETCH(bool, fromLeft);
+    QFETCH(int, receiverSelectionEnd);
+    QFETCH(QString, sender);
+    QFETCH(QString, receiver);
+    QFETCH(bool, senderModified);
+
+    Scene scene;
+    Pane *from = fromLeft ? scene.left : scene.right;
+    Pane *to = fromLeft ? scene.right : scene.left;
+    from->setPlainText("abcdef");
+    place(from, 2, 4);
+    to->setPlainText("XYZ");
+    place(to, 1, receiverSelectionEnd);
+
+    scene.editor.choose(qPrintable(item));
+    QCOMPARE(from->toPlainText(), sender);
+    QCOMPARE(to->toPlainText(), receiver);
+    QCOMPARE(to->textCursor().position(), 3); // after the inserted text
+    QCOMPARE(clipboard()->text(), "cd");
+    QVERIFY(modified(to));
+    QCOMPARE(modified(from), senderModified);
+    QVERIFY(scene.answers.seen().isEmpty());
+}
+
+void TestTransfer::crossPaneCommandsLeaveTheFocusAlone() {
+    Scene scene;
+    scene.left->setPlainText("abc");
+    scene.left->selectAll();
+    scene.left->setFocus();
+    QTRY_VERIFY(scene.left->hasFocus());
+    scene.editor.choose("LToRCut");
+    QVERIFY(scene.left->hasFocus());
+    QCOMPARE(scene.right->toPlainText(), "abc");
+    scene.editor.choose("RToLCopy"); // the right pane's selection is empty now
+    QVERIFY(scene.left->hasFocus());
+}
+
+void TestTransfer::pasteIntoBoth() {
+    Scene scene;
+    scene.left->setPlainText("left");
+    place(scene.left, 2, 2);
+    scene.right->setPlainText("right");
+    place(scene.right, 0, 5);
+    clipboard()->setText(QStringLiteral("両方"));
+    scene.editor.choose("BothPaste");
+    QCOMPARE(scene.left->toPlainText(), "le両方ft");
+    QCOMPARE(scene.right->toPlainText(), "両方");
+    QVERIFY(modified(scene.left) && modified(scene.right));
+    QCOMPARE(clipboard()->text(), "両方");
+
+    for (const char *item : {"N15", "N22"}) {
+        scene.editor.choose(item);
+        scene.left->selectAll();
+    }
+    QCOMPARE(scene.right->toPlainText(), "両方両方両方");
+}
+
+void TestTransfer::pasteIntoBothWithoutTextChangesNothing() {
+    Scene scene;
+    scene.left->setPlainText("left");
+    scene.right->setPlainText("right");
+    clipboard()->clear();
+    scene.editor.choose("BothPaste");
+    QCOMPARE(scene.left->toPlainText(), "left");
+    QCOMPARE(scene.right->toPlainText(), "right");
+    QVERIFY(!modified(scene.left) && !modified(scene.right));
+}
+
+void TestTransfer::keysWorkFromEitherPane_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    for (const char *focus : {"Memo1", "Memo2"}) {
+        const QString pane = QString::fromLatin1(focus);
+        QTest::addRow("Ctrl+Q in %s", focus) << pane << QKeySequence("Ctrl+Q") << "L"
+                                             << "LR";
+        QTest::addRow("Ctrl+E in %s", focus) << pane << QKeySequence("Ctrl+E") << "RL"
+                                             << "R";
+        QTest::addRow("Ctrl+W in %s", focus) << pane << QKeySequence("Ctrl+W") << ""
+                                             << "LR";
+        QTest::addRow("Ctrl+R in %s", focus) << pane << QKeySequence("Ctrl+R") << "RL"
+                                             << "";
+        QTest::addRow("Ctrl+B in %s", focus) << pane << QKeySequence("Ctrl+B") << "clipL"
+                                             << "clipR";
+    }
+}
+
+void TestTransfer::keysWorkFromEitherPane() {
+    QFETCH(QString, focus);
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+
+    Scene scene;
+    clipboard()->setText("clip");
+    scene.left->setPlainText("L");
+    scene.left->selectAll();
+    scene.right->setPlainText("R");
+    scene.right->selectAll();
+    Pane *focused = scene.editor.pane(qPrintable(focus));
+    // Carets at the start of the panes that do not send, so that the result shows the order.
+    place(focused == scene.left ? scene.right : scene.left, 0, 0);
+    place(focused, 0, 0);
+    if (key == QKeySequence("Ctrl+Q") || key == QKeySequence("Ctrl+W"))
+        scene.left->selectAll();
+    if (key == QKeySequence("Ctrl+E") || key == QKeySequence("Ctrl+R"))
+        scene.right->selectAll();
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    QTest::keySequence(focused, key);
+    QCOMPARE(scene.left->toPlainText(), left);
+    QCOMPARE(scene.right->toPlainText(), right);
+}
+
+void TestTransfer::joinedSaveWritesLeftThenRight_data() {
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<QByteArray>("right");
+    QTest::newRow("no line break between: one line") << QByteArray("abc") << QByteArray("def\r\ng");
+    QTest::newRow("left ends with a line break") << QByteArray("abc\r\n") << QByteArray("def");
+    QTest::newRow("Japanese both") << QByteArray("\x82\xa0\r\n") << QByteArray("\x88\x9f\x81\x5c");
+    QTest::newRow("empty right") << QByteArray("abc") << QByteArray();
+    QTest::newRow("both empty") << QByteArray() << QByteArray();
+}
+
+void TestTransfer::joinedSaveWritesLeftThenRight() {
+    QFETCH(QByteArray, left);
+    QFETCH(QByteArray, right);
+    Scene scene;
+    scene.left->setBytes(left);
+    scene.right->setBytes(right);
+    scene.joinedSave("joined.txt");
+    QCOMPARE(bytesOf(scene.path("joined.txt")), left + right);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
+    Scene scene;
+    acceptSettledPath(scene.answers, scene.path("l.txt"));
+    QTest::keyClicks(scene.left, "left");
+    QTest::keyClick(scene.left, Qt::Key_Return);
+    scene.editor.choose("SaveAs1");
+    QTest::keyClicks(scene.left, "more");
+    QTest::keyClicks(scene.right, "right");
+    scene.joinedSave("joined");
+
+    QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("left\r\nmoreright"));
+    QVERIFY(wholeTextSelected(scene.left));
+    QVERIFY(wholeTextSelected(scene.right));
+    QVERIFY(!modified(scene.left) && !modified(scene.right));
+    QCOMPARE(scene.buffer->toPlainText(), "");
+    QCOMPARE(clipboard()->text(), "right");
+    QCOMPARE(scene.left->toolTip(), scene.path("l.txt")); // pane file paths unchanged
+    QCOMPARE(scene.right->toolTip(), "");
+    QVERIFY(!scene.buffer->isVisible());
+    QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("left\r\n")); // not written again
+
+    // With both whole texts selected, a cross-pane copy replaces the receiver's whole text.
+    scene.editor.choose("LToRCopy");
+    QCOMPARE(scene.right->toPlainText(), "left\nmore");
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestTransfer::joinedSaveCancelledThenConfirmed() {
+    Scene scene;
+    QTest::keyClicks(scene.left, "L");
+    QTest::keyClicks(scene.right, "R");
+    scene.joinedSave("");
+    QCOMPARE(scene.answers.seenTexts(), QStringList{"SaveDialog1"});
+    QVERIFY(modified(scene.left) && modified(scene.right));
+    QCOMPARE(scene.buffer->toPlainText(), "");
+    QVERIFY(wholeTextSelected(scene.left) && wholeTextSelected(scene.right));
+    QCOMPARE(clipboard()->text(), "R");
+
+    scene.joinedSave("joined.txt");
+    QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("LR"));
+    QVERIFY(!modified(scene.left) && !modified(scene.right));
+
+    // Both panes count as saved: Exit closes without a question.
+    scene.editor.choose("Exit1");
+    QVERIFY(!scene.editor.window().isVisible());
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+void TestTransfer::joinedSaveSharesTheLeftSaveDialog() {
+    Scene scene;
+    scene.joinedSave("joined");
+    QVERIFY(QFile::exists(scene.path("joined.txt")));
+    scene.answers.cancel();
+    scene.editor.choose("SaveAs1");
+    // The dialog offers the path of the joined save, already extended.
+    QCOMPARE(scene.answers.seen().last().objectName, "SaveDialog1");
+    QCOMPARE(scene.answers.seen().last().offeredFileName, "joined.txt");
+
+    acceptSettledPath(scene.answers, scene.path("left.htm"));
+    scene.editor.choose("SaveAs1");
+    scene.answers.cancel();
+    scene.editor.choose("N19");
+    QCOMPARE(scene.answers.seen().last().offeredFileName, "left.htm");
+}
+
+void TestTransfer::joinedSaveFailureKeepsTheFlags() {
+    Scene scene;
+    QTest::keyClicks(scene.left, "L");
+    QTest::keyClicks(scene.right, "R");
+    const QString unwritable = scene.path("gone/joined.txt");
+    acceptSettledPath(scene.answers, unwritable).click("OK");
+    scene.editor.choose("N19");
+    const SeenModal error = scene.answers.seen().last();
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    QCOMPARE(error.text, QStringLiteral("ファイル %1 を作成できません.").arg(unwritable));
+    QVERIFY(modified(scene.left) && modified(scene.right));
+    QCOMPARE(scene.buffer->toPlainText(), "");
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+// Copying an empty pane copies nothing; the joined file must not take the old clipboard text.
+void TestTransfer::joinedSaveOfAnEmptyPaneTakesNothingFromTheClipboard() {
+    Scene scene;
+    scene.right->setPlainText("right");
+    scene.joinedSave("left-empty.txt");
+    QCOMPARE(bytesOf(scene.path("left-empty.txt")), QByteArray("right"));
+
+    scene.left->setPlainText("left");
+    scene.right->clear();
+    clipboard()->setText("old clipboard");
+    scene.joinedSave("right-empty.txt");
+    QCOMPARE(bytesOf(scene.path("right-empty.txt")), QByteArray("left"));
+    QCOMPARE(clipboard()->text(), "left");
+}
+
+void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles_data() {
+    QTest::addColumn<QString>("leftFile");
+    QTest::addColumn<QString>("rightFile");
+    QTest::newRow("CP932 text and broken Shift-JIS") << "gakumon_CP932_CRLF.txt"
+                                                     << "gakumon_SJIS-2004_CRLF_garbled.txt";
+    QTest::newRow("broken Shift-JIS and lone CRs") << "gakumon_SJIS-2004_CRLF_garbled.txt"
+                                                   << "rashomon_pg_sjis_loneCR.txt";
+    QTest::newRow("HTML and CP932 text") << "chuo-u_yomenai-moji_cp932_crlf.html"
+                                         << "gakumon_CP932_CRLF.txt";
+}
+
+void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
+    QFETCH(QString, leftFile);
+    QFETCH(QString, rightFile);
+    const QString data = qEnvironmentVariable("SHARED_TESTDATA");
+    if (data.isEmpty())
+        QSKIP("SHARED_TESTDATA is not set");
+    const QString leftPath = data + "/real-text/" + leftFile;
+    const QString rightPath = data + "/real-text/" + rightFile;
+
+    Scene scene;
+    const CodePage cp932("WINDOWS-31J");
+    for (Pane *pane : {scene.left, scene.right, scene.buffer})
+        pane->setCodePage(cp932);
+    scene.open(scene.left, leftPath);
+    scene.open(scene.right, rightPath);
+    const QByteArray expected = EditorTextFile::applyReadingRules(bytesOf(leftPath), cp932) +
+                                EditorTextFile::applyReadingRules(bytesOf(rightPath), cp932);
+    QCOMPARE(scene.left->bytes() + scene.right->bytes(), expected);
+
+    scene.joinedSave("joined.txt");
+    const QByteArray joined = bytesOf(scene.path("joined.txt"));
+    QCOMPARE(joined.size(), expected.size());
+    QVERIFY(joined == expected);
+    // What the right pane left on the clipboard pastes back as the same bytes.
+    scene.left->clear();
+    scene.editor.choose("Paste1");
+    QVERIFY(scene.left->bytes() == scene.right->bytes());
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+DUALPAD_TEST_MAIN(TestTransfer)
+#include "test_transfer.moc"
