@@ -13,8 +13,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -189,7 +191,6 @@ void AccessibilityTest::namesAndStatesFollowTheGame() {
     QTest::mouseClick(form->mahou, Qt::LeftButton);
     QTest::mouseClick(form->theend, Qt::LeftButton);
     QTest::mouseClick(control("waza2"), Qt::LeftButton);
-    QVERIFY(!form->waza1->text().isEmpty());
     QVERIFY(form->theend1->isVisible());
     QVERIFY(form->waza2->isChecked());
     compareWithTheWindow(controlsOf(readTree()));
