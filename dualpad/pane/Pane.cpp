@@ -122,6 +122,8 @@ bool Pane::holdsSpans() const {
 
 void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
     QTextCursor cursor(document());
+    // One edit block, so that the pane lays out the changed lines once, not once per span.
+    cursor.beginEditBlock();
     for (const ExactText::Span &span : spans) {
         cursor.setPosition(offset + int(span.position));
         cursor.setPosition(offset + int(span.position + span.length), QTextCursor::KeepAnchor);
@@ -130,4 +132,5 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
         format.setProperty(ExactCharacterProperty, cursor.selectedText());
         cursor.mergeCharFormat(format);
     }
+    cursor.endEditBlock();
 }

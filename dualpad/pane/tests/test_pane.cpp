@@ -1,0 +1,306 @@
+#include "CodePageTable.h"
+#include "EditorTextFile.h"
+#include "Pane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QByteArray cp932 = "WINDOWS-31J";
+const QByteArray utf8 = "UTF-8";
+const QChar mark(ExactText::replacementMark);
+
+// Reaches the transfer hooks that drag-and-drop goes through.
+class TransferPane : public Pane {
+public:
+    using Pane::createMimeDataFromSelection;
+};
+
+void select(Pane &pane, int start, int end) {
+    QTextCursor cursor = pane.textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    pane.setTextCursor(cursor);
+}
+
+QByteArray everyCodeOfCodePage932() {
+    const CodePage codePage(cp932);
+    QByteArray bytes;
+    for (int lead = 0; lead < 256; ++lead) {
+        if (!codePage.isLeadByte(lead)) {
+            bytes.append(char(lead));
+            continue;
+        }
+        for (int trail = 1; trail < 256; ++trail)
+            bytes.append(char(lead)).append(char(trail));
+    }
+    return EditorTextFile::applyReadingRules(bytes.mid(1), codePage);
+}
+
+QByteArray everyUnicodeCharacter() {
+    QList<char32_t> characters;
+    for (char32_t character = 1; character <= 0x10ffff; ++character) {
+        if (!QChar::isSurrogate(character))
+            characters.append(character);
+    }
+    QString text = QString::fromUcs4(characters.constData(), characters.size());
+    // Lines of moderate length, as a pane lays out a line whole.
+    for (qsizetype at = text.size() - text.size() % 64; at > 0; at -= 64) {
+        if (!text[at].isLowSurrogate())
+            text.insert(at, u'\n');
+    }
+    return EditorTextFile::applyReadingRules(text.toUtf8(), CodePage(utf8));
+}
+} // namespace
+
+// The pane through its real widget: what is loaded is saved byte for byte, through edits,
+// the clipboard, drag-and-drop and undo.
+class PaneTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void realFilesComeBackByteForByte_data();
+    void realFilesComeBackByteForByte();
+    void fixturesComeBackByteForByte_data();
+    void fixturesComeBackByteForByte();
+    void validCharactersShowTheirGlyph();
+    void typedLinesSaveWithCrLf();
+    void equalBytesLeaveThePaneUntouched();
+    void otherBytesReplaceTheText();
+    void copyAndPasteKeepTheBytes();
+    void cutAndUndoKeepTheBytes();
+    void dragAndDropKeepsTheBytes();
+    void editedMarkLosesItsBytes();
+    void textFromOtherProgramsArrivesAsPlainText_data();
+    void textFromOtherProgramsArrivesAsPlainText();
+    void bytesOfAnotherCodePageArriveAsText();
+};
+
+void PaneTest::cleanup() {
+    QGuiApplication::clipboard()->clear();
+}
+
+void PaneTest::realFilesComeBackByteForByte_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("codePage");
+    const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
+    if (shared.isEmpty())
+        QSKIP("SHARED_TESTDATA is not set");
+    const QDir folder(shared + "/real-text");
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        for (const QByteArray &codePage : {cp932, utf8})
+            QTest::addRow("%s in %s", qPrintable(name), codePage.constData())
+                << folder.filePath(name) << codePage;
+    }
+}
+
+void PaneTest::realFilesComeBackByteForByte() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, codePage);
+    const auto loaded = EditorTextFile::read(file, CodePage(codePage));
+    QCOMPARE(loaded.failure, QString());
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    pane.setBytes(loaded.bytes);
+    const QTemporaryDir directory;
+    const QString saved = directory.filePath("saved.txt");
+    QCOMPARE(EditorTextFile::write(saved, pane.bytes()), QString());
+    QFile written(saved);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == loaded.bytes);
+}
+
+void PaneTest::fixturesComeBackByteForByte_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    const auto row = [](const char *name, const QByteArray &codePage, const QByteArray &bytes) {
+        QTest::newRow(name) << codePage << bytes;
+    };
+    row("lines", cp932, "a\r\n\x82\xa0\r\n\r\nb");
+    row("stray 0x80", cp932, "a\x80z");
+    row("lead byte before CR", cp932, "a\x81\r\r\nb");
+    row("lead byte before LF", cp932, "\x81\n");
+    row("truncated character at the end", cp932, "\x82\xa0\x82");
+    row("NEC and IBM duplicates", cp932, "\x87\x90\x81\xe0\xed\x40\xfa\x5c");
+    row("control bytes", cp932, "\x1a\x1c\x7f\t\x0c");
+    row("every code of 932", cp932, everyCodeOfCodePage932());
+    row("no-break space", utf8, "a\xc2\xa0z");
+    row("line and paragraph separators", utf8, "a\xe2\x80\xa8z\xe2\x80\xa9");
+    row("document marks", utf8, "\xef\xb7\x90\xef\xb7\x91\xef\xbf\xbc");
+    row("byte-order mark", utf8,
+        "\xef\xbb\xbf"
+        "a");
+    row("broken UTF-8", utf8, "\xc0\xaf\xed\xa0\x80\xff\xe3\x81");
+    row("every Unicode character", utf8, everyUnicodeCharacter());
+}
+
+void PaneTest::fixturesComeBackByteForByte() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, bytes);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    QVERIFY(pane.setBytes(bytes));
+    QVERIFY(pane.bytes() == bytes);
+}
+
+void PaneTest::validCharactersShowTheirGlyph() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.setBytes("\x82\xa0\x80\x87\x90\xed\x40\r\n\x81\r");
+    QCOMPARE(pane.toPlainText(), QString(u"あ"_qs + mark + u"≒纊\n"_qs + mark));
+}
+
+void PaneTest::typedLinesSaveWithCrLf() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.show();
+    QTest::keyClicks(&pane, "a");
+    QTest::keyClick(&pane, Qt::Key_Return);
+    QTest::keyClicks(&pane, "b");
+    QCOMPARE(pane.bytes(), QByteArray("a\r\nb"));
+    QTest::keyClick(&pane, Qt::Key_Return);
+    QCOMPARE(pane.bytes(), QByteArray("a\r\nb\r\n"));
+    pane.clear();
+    QCOMPARE(pane.bytes(), QByteArray());
+}
+
+void PaneTest::equalBytesLeaveThePaneUntouched() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.show();
+    pane.setBytes("abc\x80\r\nd");
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "e");
+    select(pane, 5, 2);
+    QVERIFY(!pane.setBytes("abc\x80\r\nde"));
+    QCOMPARE(pane.textCursor().anchor(), 5);
+    QCOMPARE(pane.textCursor().position(), 2);
+    QVERIFY(pane.document()->isUndoAvailable());
+    QVERIFY(pane.document()->isModified());
+}
+
+void PaneTest::otherBytesReplaceTheText() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.show();
+    QTest::keyClicks(&pane, "typed");
+    QVERIFY(pane.setBytes("new\x80\r\ntext"));
+    QCOMPARE(pane.textCursor().position(), 0);
+    QVERIFY(!pane.textCursor().hasSelection());
+    QVERIFY(!pane.document()->isUndoAvailable());
+    QCOMPARE(pane.bytes(), QByteArray("new\x80\r\ntext"));
+}
+
+void PaneTest::copyAndPasteKeepTheBytes() {
+    const QByteArray bytes = "a\x80\x87\x90\r\n\x81\r\xc2\xa0z";
+    Pane source;
+    source.setCodePage(CodePage(cp932));
+    source.setBytes(bytes);
+    Pane target;
+    target.setCodePage(CodePage(cp932));
+    target.setBytes("[]");
+
+    source.selectAll();
+    source.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), source.toPlainText());
+    target.moveCursor(QTextCursor::Start);
+    target.moveCursor(QTextCursor::Right);
+    target.paste();
+    QCOMPARE(target.bytes(), "[" + bytes + "]");
+    QVERIFY(target.document()->isModified());
+
+    select(source, 1, 5); // 0x80, the duplicate, the line break and the lead byte with its CR
+    source.copy();
+    target.selectAll();
+    target.paste();
+    QCOMPARE(target.bytes(), QByteArray("\x80\x87\x90\r\n\x81\r"));
+}
+
+void PaneTest::cutAndUndoKeepTheBytes() {
+    const QByteArray bytes = "x\x80\x87\x90y";
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.setBytes(bytes);
+    select(pane, 1, 3);
+    pane.cut();
+    QCOMPARE(pane.bytes(), QByteArray("xy"));
+    pane.undo();
+    QCOMPARE(pane.bytes(), bytes);
+    pane.moveCursor(QTextCursor::End);
+    pane.paste();
+    QCOMPARE(pane.bytes(), bytes + "\x80\x87\x90");
+}
+
+void PaneTest::dragAndDropKeepsTheBytes() {
+    TransferPane source;
+    source.setCodePage(CodePage(cp932));
+    source.setBytes("\x80\xed\x40");
+    source.selectAll();
+    const std::unique_ptr<QMimeData> dragged(source.createMimeDataFromSelection());
+    Pane target;
+    target.setCodePage(CodePage(cp932));
+    target.resize(200, 100);
+    target.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&target));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.viewport(), &move);
+    QDropEvent drop(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.viewport(), &drop);
+    QCOMPARE(target.bytes(), QByteArray("\x80\xed\x40"));
+}
+
+// A character keeps its bytes only while it is the one they were recorded for.
+void PaneTest::editedMarkLosesItsBytes() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.show();
+    pane.setBytes("a\x80\x87\x90");
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&pane, "q");
+    QCOMPARE(pane.bytes(), QByteArray("a\x80\x87\x90q"));
+    select(pane, 1, 2);
+    QTest::keyClicks(&pane, "z");
+    QCOMPARE(pane.bytes(), QByteArray("az\x87\x90q"));
+}
+
+void PaneTest::textFromOtherProgramsArrivesAsPlainText_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("932") << cp932 << u"あé😀\r\nb\rc"_qs << QByteArray("\x82\xa0??\r\nb\r\nc");
+    QTest::newRow("UTF-8") << utf8 << u"é\u00a0\u2029x"_qs << QByteArray("\xc3\xa9\xc2\xa0\r\nx");
+}
+
+void PaneTest::textFromOtherProgramsArrivesAsPlainText() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    QGuiApplication::clipboard()->setText(text);
+    pane.paste();
+    QCOMPARE(pane.bytes(), bytes);
+}
+
+void PaneTest::bytesOfAnotherCodePageArriveAsText() {
+    Pane source;
+    source.setCodePage(CodePage(utf8));
+    source.setBytes("\xe3\x81\x82\xff");
+    source.selectAll();
+    source.copy();
+    Pane target;
+    target.setCodePage(CodePage(cp932));
+    target.paste();
+    QCOMPARE(target.bytes(), QByteArray("\x82\xa0?"));
+}
+
+QTEST_MAIN(PaneTest)
+#include "test_pane.moc"
