@@ -5,7 +5,9 @@
 EditorFixture::EditorFixture()
     : form(std::make_unique<TForm1>()) {
     form->show();
-    QApplication::setActiveWindow(form.get());
+    // Without a window manager nobody gives a new window the focus: ask for it.
+    if (QTest::qWaitForWindowExposed(form.get()))
+        form->activateWindow();
     if (!QTest::qWaitForWindowActive(form.get()))
         qWarning("the editor window did not become active");
 }

@@ -1,0 +1,195 @@
+#include "EditorFixture.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+
+// The menu bar and the context menus as the user sees them, and the window's fixed parts.
+class MenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuBarShowsItsMenusInOrder();
+    void menuItemsShowCaptionsAndShortcuts_data();
+    void menuItemsShowCaptionsAndShortcuts();
+    void contextMenusShowTheirItems_data();
+    void contextMenusShowTheirItems();
+    void contextItemsShareTheirCounterpartsHandlers_data();
+    void contextItemsShareTheirCounterpartsHandlers();
+    void windowHasItsFixedCaptionFontAndStartState();
+};
+
+namespace {
+
+// One line of a menu as shown: "-" for a separator, else the caption and the shortcut text
+// separated by a tab.
+QStringList linesOf(const QMenu *menu) {
+    QStringList lines;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            lines << QStringLiteral("-");
+        else
+            lines << action->objectName() + QLatin1Char(' ') + action->text() + QLatin1Char('\t') +
+                         action->shortcut().toString(QKeySequence::NativeText);
+    }
+    return lines;
+}
+
+} // namespace
+
+void MenuTest::menuBarShowsItsMenusInOrder() {
+    EditorFixture editor;
+    QStringList titles;
+    for (const QAction *top : editor.window().menuBar()->actions())
+        titles << top->menu()->objectName() + QLatin1Char(' ') + top->text();
+    QCOMPARE(titles, (QStringList{"N1 ファイル(左)(&L)", "N2 ファイル(右)(&R)",
+                                  "N3 ファイル(両方)(&F)", "Edit1 編集(左)(&S)", "N8 編集(右)(&M)",
+                                  "N4 テクニカル編集(&T)", "Help1 ヘルプ(&H)"}));
+}
+
+void MenuTest::menuItemsShowCaptionsAndShortcuts_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("N1") << "N1"
+                        << QStringList{"New1 新規作成(&N)\t", "Open1 開く(&O)\t",
+                                       "Save1 上書き保存(&S)\t", "SaveAs1 名前を付けて保存(&A)\t"};
+    QTest::newRow("N2") << "N2"
+                        << QStringList{"New2 新規作成(&N)\t", "Open2 開く(&O)\t",
+                                       "Save2 上書き保存(&S)\t", "SaveAs2 名前を付けて保存(&A)\t"};
+    QTest::newRow("N3") << "N3"
+                        << QStringList{"New3 新規作成(&N)\t",
+                                       "Open3 開く(&O)\t",
+                                       "Save3 上書き保存(&S)\t",
+                                       "SaveAs3 名前を付けて保存(&A)\t",
+                                       "-",
+                                       "Exit1 終了(&X)\t"};
+    QTest::newRow("Edit1") << "Edit1"
+                           << QStringList{
+                                  "Undo1 元に戻す(&U)\tCtrl+Z",       "-",
+                                  "Cut1 切り取り(&T)\tCtrl+X",        "Copy1 コピー(&C)\tCtrl+C",
+                                  "Paste1 貼り付け(&P)\tCtrl+V",      "-",
+                                  "SelectAll1 すべて選択(&A)\tCtrl+A"};
+    QTest::newRow("N8") << "N8" << QStringList{"Undo2 元に戻す(&U)\tCtrl+Alt+Z",
+                                               "-",
+                                               "Cut2 切り取り(&T)\tCtrl+Alt+X",
+                                               "Copy2 コピー(&C)\tCtrl+Alt+C",
+                                               "Paste2 貼り付け(&P)\tCtrl+Alt+V",
+                                               "-",
+                                               "SelectAll2 すべて選択(&A)\tCtrl+Alt+A"};
+    QTest::newRow("N4") << "N4"
+                        << QStringList{"LToRCopy 左から右へコピー(&W)\tCtrl+Q",
+                                       "RToLCopy 右から左へコピー(&X)\tCtrl+E",
+                                       "-",
+                                       "LToRCut 左から右へ移動(&Y)\tCtrl+W",
+                                       "RToLCut 右から左へ移動(&Z)\tCtrl+R",
+                                       "-",
+                                       "BothPaste 両方に貼り付け(&B)\tCtrl+B",
+                                       "-",
+                                       "N19 左と右を連結して保存(&A)\tF12"};
+    QTest::newRow("Help1") << "Help1"
+                           << QStringList{"About1 バージョン情報(&A)\t", "-",
+                                          "N24 ショートカットキーの注意(&S)\t",
+                                          "N25 テクニカル編集(&T)\t"};
+}
+
+void MenuTest::menuItemsShowCaptionsAndShortcuts() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, lines);
+    EditorFixture editor;
+    QCOMPARE(linesOf(editor.menu(qPrintable(menu))), lines);
+}
+
+void MenuTest::contextMenusShowTheirItems_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("left") << "PopupMenu1"
+                          << QStringList{"Undo3 元に戻す\tCtrl+Z",        "Cut3 切り取り\tCtrl+X",
+                                         "Copy3 コピー\tCtrl+C",          "Paste3 貼り付け\tCtrl+V",
+                                         "SelectAll3 すべて選択\tCtrl+A", "-",
+                                         "N12 右へコピー\tCtrl+Q",        "N14 右へ移動\tCtrl+W",
+                                         "N15 両方に貼り付け\tCtrl+B"};
+    QTest::newRow("right") << "PopupMenu2"
+                           << QStringList{"Undo4 元に戻す\tCtrl+Alt+Z",
+                                          "Cut4 切り取り\tCtrl+Alt+X",
+                                          "Copy4 コピー\tCtrl+Alt+C",
+                                          "Paste4 貼り付け\tCtrl+Alt+V",
+                                          "SelectAll4 すべて選択\tCtrl+Alt+A",
+                                          "-",
+                                          "N20 左へコピー\tCtrl+E",
+                                          "N21 左へ移動\tCtrl+R",
+                                          "N22 両方に貼り付け\tCtrl+B"};
+}
+
+void MenuTest::contextMenusShowTheirItems() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, lines);
+    EditorFixture editor;
+    QCOMPARE(linesOf(editor.menu(qPrintable(menu))), lines);
+}
+
+void MenuTest::contextItemsShareTheirCounterpartsHandlers_data() {
+    QTest::addColumn<QString>("contextItem");
+    QTest::addColumn<QString>("menuBarItem");
+    const std::pair<const char *, const char *> pairs[] = {{"Undo3", "Undo1"},
+                                                           {"Cut3", "Cut1"},
+                                                           {"Copy3", "Copy1"},
+                                                           {"Paste3", "Paste1"},
+                                                           {"SelectAll3", "SelectAll1"},
+                                                           {"Undo4", "Undo2"},
+                                                           {"Cut4", "Cut2"},
+                                                           {"Copy4", "Copy2"},
+                                                           {"Paste4", "Paste2"},
+                                                           {"SelectAll4", "SelectAll2"}};
+    for (auto [context, bar] : pairs)
+        QTest::newRow(context) << context << bar;
+}
+
+void MenuTest::contextItemsShareTheirCounterpartsHandlers() {
+    // Each pair acts on the same pane in the same way: compare what they leave behind.
+    QFETCH(QString, contextItem);
+    QFETCH(QString, menuBarItem);
+    QList<QByteArray> results;
+    for (const QString &item : {contextItem, menuBarItem}) {
+        EditorFixture editor;
+        for (const char *name : {"Memo1", "Memo2"}) {
+            editor.pane(name)->setPlainText(QStringLiteral("abc"));
+            editor.pane(name)->insertPlainText(QString::fromLatin1(name));
+            QTextCursor cursor = editor.pane(name)->textCursor();
+            cursor.setPosition(1, QTextCursor::KeepAnchor);
+            editor.pane(name)->setTextCursor(cursor);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+        editor.choose(qPrintable(item));
+        results << editor.pane("Memo1")->bytes() + '|' + editor.pane("Memo2")->bytes() + '|' +
+                       QGuiApplication::clipboard()->text().toUtf8() + '|' +
+                       editor.pane("Memo1")->textCursor().selectedText().toUtf8() + '|' +
+                       editor.pane("Memo2")->textCursor().selectedText().toUtf8();
+    }
+    QCOMPARE(results.at(0), results.at(1));
+}
+
+void MenuTest::windowHasItsFixedCaptionFontAndStartState() {
+    EditorFixture editor;
+    QCOMPARE(editor.window().windowTitle(), QStringLiteral("ミルフェア"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("ミルフェア"));
+    QVERIFY(!editor.window().windowIcon().isNull());
+    for (const char *name : {"Memo1", "Memo2"}) {
+        Pane *pane = editor.pane(name);
+        QCOMPARE(pane->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(pane->font().pixelSize(), 12);
+        QVERIFY(pane->isVisible());
+        QVERIFY(pane->bytes().isEmpty());
+        QVERIFY(pane->toolTip().isEmpty());
+        QVERIFY(!pane->document()->isModified());
+        QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(!pane->isReadOnly());
+    }
+    Pane *buffer = editor.pane("Memo3");
+    QVERIFY(!buffer->isVisible());
+    QCOMPARE(buffer->focusPolicy(), Qt::NoFocus);
+    QVERIFY(buffer->bytes().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), editor.pane("Memo1"));
+}
+
+DUALPAD_TEST_MAIN(MenuTest)
+#include "test_menus.moc"
