@@ -13,6 +13,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     QFont boxFont(QStringLiteral("ＭＳ Ｐゴシック"));
     boxFont.setPixelSize(12);
     setFont(boxFont);
+    growLabelsToTheirText();
     setFixedSize(size());
 }
 
@@ -32,6 +33,13 @@ void TAboutBox::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// The labels' designed sizes fit their texts in the window font itself; a stand-in font may
+// need more room, and a label must never cut its text.
+void TAboutBox::growLabelsToTheirText() {
+    for (QLabel *label : {ui->ProductName, ui->Version, ui->Comments})
+        label->resize(label->size().expandedTo(label->sizeHint()));
 }
 
 void TAboutBox::centreOnScreen() {

@@ -21,6 +21,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void growLabelsToTheirText();
     void centreOnScreen();
 
     std::unique_ptr<Ui::TAboutBox> ui;

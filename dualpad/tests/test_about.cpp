@@ -1,3 +1,4 @@
+#include "EditorFixture.h"
 #include "Unit2.h"
 
 #include <QFile>
@@ -67,8 +68,18 @@ void TestAbout::partsStandWhereTheyBelong() {
     auto *part = box.findChild<QWidget *>(name);
     QVERIFY(part);
     QCOMPARE(part->parentWidget()->objectName(), parent);
-    QCOMPARE(part->geometry(), geometry);
     QVERIFY(part->isVisible());
+    auto *label = qobject_cast<QLabel *>(part);
+    if (!label || !label->pixmap().isNull()) {
+        QCOMPARE(part->geometry(), geometry);
+        return;
+    }
+    // A label keeps its place and at least its designed size, and never cuts its text.
+    QCOMPARE(label->pos(), geometry.topLeft());
+    QVERIFY(label->width() >= geometry.width() && label->height() >= geometry.height());
+    const QSize text = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+    QVERIFY2(label->contentsRect().width() >= text.width(), qPrintable(label->text()));
+    QVERIFY(label->geometry().right() < label->parentWidget()->contentsRect().right());
 }
 
 void TestAbout::labelTexts() {
@@ -198,5 +209,5 @@ void TestAbout::windowIconIs16Colour32Pixels() {
     QCOMPARE(fromPng.pixelColor(0, 0).alpha(), 0);
 }
 
-QTEST_MAIN(TestAbout)
+DUALPAD_TEST_MAIN(TestAbout)
 #include "test_about.moc"
