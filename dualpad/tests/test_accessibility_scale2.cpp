@@ -1,0 +1,77 @@
+// The editor at a scale factor of 2, as on a high-density screen: the window is drawn at twice
+// its pixels, the menu bar shows every menu, and the about box shows its texts whole.
+#include "EditorFixture.h"
+#include "Unit2.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+
+class Scale2Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowIsDrawnAtTwiceItsPixels();
+    void menuBarShowsEveryMenu();
+    void aboutBoxShowsItsTextsWhole();
+};
+
+void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
+    EditorFixture fixture;
+    QCOMPARE(fixture.window().devicePixelRatio(), 2.0);
+    QCOMPARE(fixture.window().grab().size(), fixture.window().size() * 2);
+    QCOMPARE(fixture.pane("Memo1")->width(), 385);
+    QCOMPARE(fixture.pane("Memo2")->width(), 392);
+}
+
+void Scale2Test::menuBarShowsEveryMenu() {
+    EditorFixture fixture;
+    QMenuBar *menuBar = fixture.window().menuBar();
+    const QList<QAction *> menus = menuBar->actions();
+    QVERIFY(!menus.isEmpty());
+    for (QAction *menu : menus) {
+        const QRect place = menuBar->actionGeometry(menu);
+        QVERIFY2(!place.isEmpty() && menuBar->rect().contains(place), qPrintable(menu->text()));
+        const int textWidth = menuBar->fontMetrics().horizontalAdvance(
+            QString(menu->text()).remove(QLatin1Char('&')));
+        QVERIFY2(textWidth <= place.width(), qPrintable(menu->text()));
+    }
+}
+
+void Scale2Test::aboutBoxShowsItsTextsWhole() {
+    TAboutBox aboutBox;
+    aboutBox.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
+    QCOMPARE(aboutBox.devicePixelRatio(), 2.0);
+    for (const QLabel *label : aboutBox.findChildren<QLabel *>()) {
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(textWidth <= label->width(), qPrintable(label->objectName()));
+    }
+    const QPushButton *ok = aboutBox.findChild<QPushButton *>(QStringLiteral("OKButton"));
+    const int margin = ok->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, ok);
+    QVERIFY(ok->fontMetrics().horizontalAdvance(ok->text()) + 2 * margin <= ok->width());
+}
+
+int main(int argc, char *argv[]) {
+    // A 2560 x 1600 screen at a scale factor of 2, as high-density laptops have; the offscreen
+    // platform's own screen would be too small for the windows at that scale.
+    QTemporaryDir screenFolder;
+    QFile screen(screenFolder.filePath(QStringLiteral("screen.json")));
+    if (!screen.open(QIODevice::WriteOnly) ||
+        screen.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560,
+                         "height": 1600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        return 1;
+    screen.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+    qputenv("QT_SCALE_FACTOR", "2");
+    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    QApplication application(argc, argv);
+    ApplicationSetup::prepare(application);
+    Scale2Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_accessibility_scale2.moc"
