@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <bitset>
+#include <cstring>
 
 namespace EditorTextFile {
 namespace {
@@ -51,52 +52,57 @@ QByteArray readCapped(QFile &file) {
 QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
     const std::bitset<256> leadBytes = leadBytesOf(codePage);
     const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
-    const qsizetype size = raw.size();
+    const auto *nul = static_cast<const unsigned char *>(std::memchr(data, 0, raw.size()));
+    const qsizetype end = nul ? nul - data : raw.size();
+    // A byte that is no lead byte always ends a character, so a byte is the trail of a lead
+    // byte exactly when an odd number of lead bytes runs up to it.
+    const auto isTrail = [&](qsizetype at) {
+        qsizetype leads = 0;
+        while (at - leads > 0 && leadBytes[data[at - leads - 1]])
+            ++leads;
+        return leads % 2 == 1;
+    };
+    const auto isLoneBreak = [&](qsizetype at) {
+        if (isTrail(at))
+            return false;
+        if (data[at] == '\r')
+            return at + 1 == end || data[at + 1] != '\n';
+        return at == 0 || data[at - 1] != '\r' || isTrail(at - 1);
+    };
 
-    // First the end of the text and the number of line breaks that need a byte more, so that
-    // a file already in shape comes back as it is, without a copy.
-    qsizetype end = size;
-    qsizetype added = 0;
-    for (qsizetype at = 0; at < size;) {
-        const unsigned char byte = data[at];
-        if (byte == 0) {
-            end = at;
-            break;
+    // Calls found(position) for each lone CR or LF, in order.
+    const auto forEachLoneBreak = [&](auto found) {
+        const auto next = [&](qsizetype from, char byte) {
+            const void *at = std::memchr(data + from, byte, end - from);
+            return at ? static_cast<const unsigned char *>(at) - data : end;
+        };
+        qsizetype carriageReturn = next(0, '\r');
+        qsizetype lineFeed = next(0, '\n');
+        while (carriageReturn < end || lineFeed < end) {
+            const qsizetype at = std::min(carriageReturn, lineFeed);
+            if (isLoneBreak(at))
+                found(at);
+            if (at == carriageReturn)
+                carriageReturn = next(at + 1, '\r');
+            else
+                lineFeed = next(at + 1, '\n');
         }
-        if (leadBytes[byte]) {
-            if (at + 1 < size && data[at + 1] == 0) {
-                end = at + 1;
-                break;
-            }
-            at += 2;
-        } else if (byte == '\r' && at + 1 < size && data[at + 1] == '\n') {
-            at += 2;
-        } else {
-            added += byte == '\r' || byte == '\n';
-            ++at;
-        }
-    }
-    if (added == 0)
-        return end == size ? raw : raw.left(end);
+    };
 
-    QByteArray text(end + added, Qt::Uninitialized);
-    char *out = text.data();
-    for (qsizetype at = 0; at < end;) {
-        const unsigned char byte = data[at];
-        if (leadBytes[byte]) {
-            *out++ = char(byte);
-            if (at + 1 < end)
-                *out++ = char(data[at + 1]);
-            at += 2;
-        } else if (byte == '\r' || byte == '\n') {
-            *out++ = '\r';
-            *out++ = '\n';
-            at += byte == '\r' && at + 1 < end && data[at + 1] == '\n' ? 2 : 1;
-        } else {
-            *out++ = char(byte);
-            ++at;
-        }
-    }
+    // First count, so that a file already in shape comes back as it is, without a copy.
+    qsizetype loneBreaks = 0;
+    forEachLoneBreak([&](qsizetype) { ++loneBreaks; });
+    if (loneBreaks == 0)
+        return end == raw.size() ? raw : raw.left(end);
+
+    QByteArray text;
+    text.reserve(end + loneBreaks);
+    qsizetype done = 0;
+    forEachLoneBreak([&](qsizetype at) {
+        text.append(raw.constData() + done, at - done).append("\r\n");
+        done = at + 1;
+    });
+    text.append(raw.constData() + done, end - done);
     return text;
 }
 

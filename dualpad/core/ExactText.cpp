@@ -10,6 +10,11 @@ namespace {
 
 using Kind = CodePageTable::Kind;
 
+constexpr bool isHeldAsIs(char32_t character) {
+    return character != u'\r' && character != u'\n' && character != 0x2029 && character != 0xFDD0 &&
+           character != 0xFDD1 && character != 0xFFFC;
+}
+
 bool isBreak(char16_t unit) {
     return unit == u'\n' || unit == 0x2029;
 }
@@ -46,8 +51,8 @@ public:
             else if (codeSize == 2)
                 code = table_.code(byte << 8 | data[at + 1]);
             char16_t unit = code.unit;
-            if (code.kind != Kind::RoundTrip || !paneHoldsAsIs(unit)) {
-                if (code.kind == Kind::Invalid || !paneHoldsAsIs(unit))
+            if (code.kind != Kind::RoundTrip || !isHeldAsIs(unit)) {
+                if (code.kind == Kind::Invalid || !isHeldAsIs(unit))
                     unit = replacementMark;
                 decoded.spans.append(
                     {length, 1, QByteArray(reinterpret_cast<const char *>(data + at), codeSize)});
@@ -272,17 +277,7 @@ private:
 } // namespace
 
 bool paneHoldsAsIs(char32_t character) {
-    switch (character) {
-    case u'\r':
-    case u'\n':
-    case 0x2029:
-    case 0xFDD0:
-    case 0xFDD1:
-    case 0xFFFC:
-        return false;
-    default:
-        return true;
-    }
+    return isHeldAsIs(character);
 }
 
 Decoded decode(const QByteArray &bytes, const CodePage &codePage) {

@@ -42,6 +42,11 @@ void ReadingRulesTest::rules_data() {
     row("double-byte character before a break", cp932, "\x82\xa0\n\x82\xa2",
         "\x82\xa0\r\n\x82\xa2");
     row("trail byte 0x5C", cp932, "\x95\x5c\n", "\x95\x5c\r\n");
+    row("even run of lead bytes", cp932, "\x81\x81\r\x81\x81\x81\x81\n",
+        "\x81\x81\r\n\x81\x81\x81\x81\r\n");
+    row("odd run of lead bytes", cp932, "\x81\x81\x81\r\n", "\x81\x81\x81\r\r\n");
+    row("run after a trail outside the lead range", cp932, "\x82\xa0\x81\n", "\x82\xa0\x81\n");
+    row("lead byte at the start", cp932, "\x81\n\n", "\x81\n\r\n");
     row("UTF-8 has no lead bytes", utf8, "\xe3\n\xc3\r", "\xe3\r\n\xc3\r\n");
     row("UTF-8 NUL", utf8, QByteArray("\xe3\x81\x82\0x", 5), "\xe3\x81\x82");
 }
