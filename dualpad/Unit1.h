@@ -1,9 +1,12 @@
 #pragma once
 
+#include "MessageBoxes.h"
 #include "PaneFileDialog.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 class QCloseEvent;
 
@@ -44,8 +47,10 @@ private:
     void FormClose(QCloseEvent *event);
     // Triggers the item; false when the command it ran ended in a failure.
     bool triggerWithoutFailure(QAction *item);
-    // Exit's question about one pane; false when Exit has to stop.
-    bool settleBeforeExit(Pane *pane, const QString &question, QAction *saveAs);
+    // Asks about a modified pane; Yes runs its Save As, No lets its changes go. Returns the
+    // answer (Cancel also when that Save As failed), or nothing when the pane is not modified.
+    std::optional<MessageBoxes::Answer> settleChanges(Pane *pane, const QString &question,
+                                                      QAction *saveAs);
     // The close handler's question about one pane; false when the pane still holds changes.
     bool savedOrLetGo(Pane *pane, const QString &question, QAction *saveAs);
 

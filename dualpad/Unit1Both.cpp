@@ -19,36 +19,17 @@ void TForm1::New3Click() {
 
 void TForm1::Open3Click() {
     using Answer = MessageBoxes::Answer;
-    if (isModified(Memo1)) {
-        switch (MessageBoxes::question(this, unsavedChangesQuestion,
-                                       MessageBoxes::Buttons::YesNoCancel)) {
-        case Answer::Cancel:
-            return;
-        case Answer::Yes:
-            if (!triggerWithoutFailure(SaveAs1))
-                return;
-            break;
-        case Answer::No:
-            setModified(Memo1, false);
-            MessageBoxes::notice(this, answerEveryQuestionNotice);
-            break;
-        }
-    }
-    if (isModified(Memo2)) {
-        switch (MessageBoxes::question(this, unsavedChangesQuestion,
-                                       MessageBoxes::Buttons::YesNoCancel)) {
-        case Answer::Cancel:
-            return;
-        case Answer::Yes:
-            if (!triggerWithoutFailure(SaveAs2))
-                return;
-            break;
-        case Answer::No:
-            setModified(Memo2, false);
-            break;
-        }
+    const auto left = settleChanges(Memo1, unsavedChangesQuestion, SaveAs1);
+    if (left == Answer::Cancel)
+        return;
+    if (left == Answer::No)
         MessageBoxes::notice(this, answerEveryQuestionNotice);
-    }
+    const auto right = settleChanges(Memo2, unsavedChangesQuestion, SaveAs2);
+    if (right == Answer::Cancel)
+        return;
+    if (right)
+        MessageBoxes::notice(this, answerEveryQuestionNotice);
+    // A pane still modified had its Save As cancelled.
     if (isModified(Memo1) || isModified(Memo2) || !OpenDialog1.execute())
         return;
     const QString path = OpenDialog1.fileName();
@@ -71,8 +52,9 @@ void TForm1::SaveAs3Click() {
 }
 
 void TForm1::Exit1Click() {
-    if (!settleBeforeExit(Memo1, leftModifiedQuestion, SaveAs1) ||
-        !settleBeforeExit(Memo2, rightModifiedQuestion, SaveAs2))
+    using Answer = MessageBoxes::Answer;
+    if (settleChanges(Memo1, leftModifiedQuestion, SaveAs1) == Answer::Cancel ||
+        settleChanges(Memo2, rightModifiedQuestion, SaveAs2) == Answer::Cancel)
         return;
     if (!isModified(Memo1) && !isModified(Memo2))
         close();
@@ -94,19 +76,17 @@ bool TForm1::triggerWithoutFailure(QAction *item) {
     return !commandFailed;
 }
 
-bool TForm1::settleBeforeExit(Pane *pane, const QString &question, QAction *saveAs) {
+std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,
+                                                          QAction *saveAs) {
     if (!isModified(pane))
-        return true;
-    switch (MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel)) {
-    case MessageBoxes::Answer::Yes:
-        return triggerWithoutFailure(saveAs);
-    case MessageBoxes::Answer::No:
+        return std::nullopt;
+    const MessageBoxes::Answer answer =
+        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
+    if (answer == MessageBoxes::Answer::Yes && !triggerWithoutFailure(saveAs))
+        return MessageBoxes::Answer::Cancel;
+    if (answer == MessageBoxes::Answer::No)
         setModified(pane, false);
-        return true;
-    case MessageBoxes::Answer::Cancel:
-        return false;
-    }
-    return false;
+    return answer;
 }
 
 bool TForm1::savedOrLetGo(Pane *pane, const QString &question, QAction *saveAs) {
