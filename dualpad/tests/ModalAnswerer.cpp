@@ -107,6 +107,12 @@ ModalAnswerer &ModalAnswerer::acceptPath(const QString &path) {
             dismiss(modal);
             return;
         }
+        // The dialog takes a typed name over the file it offers only while the name field has
+        // the focus, as it has for a user once the dialog has settled.
+        if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000)) {
+            edit->setFocus();
+            QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000);
+        }
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);
         // A dialog that refused the name (a folder, say) is still open: give up on it.

@@ -1,0 +1,604 @@
+#include "EditorFixture.h"
+#include "EditorTextFile.h"
+#include "ModalAnswerer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QTemporaryDir>
+#include <QToolTip>
+
+#include <csignal>
+#include <sys/resource.h>
+
+// New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
+// answered by the test, against real files.
+class PaneFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void saveAsAppliesTheDefaultExtension_data();
+    void saveAsAppliesTheDefaultExtension();
+    void saveAsOffersTheExtendedNameNextTime();
+    void saveAsReplacesAnExistingFileWithoutAQuestion();
+    void saveAsCancelledChangesNothing();
+    void saveWritesThePaneFileAndClearsTheFlag();
+    void saveWithoutAPathDoesNothing();
+    void savedBytesAreThePaneTextWithCrLf();
+    void openAppliesTheReadingRules_data();
+    void openAppliesTheReadingRules();
+    void openOfARealFileSavesItBackUnchanged_data();
+    void openOfARealFileSavesItBackUnchanged();
+    void openOfTheSameTextLeavesThePaneUntouched();
+    void unsavedChangesQuestion_data();
+    void unsavedChangesQuestion();
+    void failuresShowTheErrorBoxAndKeepThePane_data();
+    void failuresShowTheErrorBoxAndKeepThePane();
+    void failedSaveAsStillRemembersTheExtendedPath();
+    void saveOntoAFolderFails();
+    void fullDiskLeavesTheFileAsItWas();
+    void dialogsOfferTheirFiltersAndRememberTheirOwnPath();
+    void tooltipShowsThePaneFilePath();
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+    QString path(const QString &name) const { return folder->filePath(name); }
+};
+
+namespace {
+
+const QString question = QStringLiteral("変更されています。保存しますか？");
+const QString yes = QStringLiteral("はい(&Y)");
+const QString no = QStringLiteral("いいえ(&N)");
+const QString cancel = QStringLiteral("キャンセル");
+
+// The menu items and dialogs of one pane.
+struct Side {
+    const char *pane;
+    const char *newItem;
+    const char *openItem;
+    const char *saveItem;
+    const char *saveAsItem;
+    const char *openDialog;
+    const char *saveDialog;
+};
+const Side left{"Memo1", "New1", "Open1", "Save1", "SaveAs1", "OpenDialog1", "SaveDialog1"};
+const Side right{"Memo2", "New2", "Open2", "Save2", "SaveAs2", "OpenDialog2", "SaveDialog2"};
+
+QByteArray bytesOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool isModified(const Pane *pane) {
+    return pane->document()->isModified();
+}
+
+// A pane holding text the user typed, so modified and without a path.
+void typeInto(Pane *pane, const QString &text) {
+    pane->setFocus();
+    QTest::keyClicks(pane, text);
+}
+
+// Opens a file into a pane through its own Open; the pane must not be modified.
+void open(const EditorFixture &editor, const Side &side, const QString &path) {
+    ModalAnswerer answers;
+    answers.acceptPath(path);
+    editor.choose(side.openItem);
+    QCOMPARE(answers.pendingAnswers(), 0);
+    QCOMPARE(answers.unexpectedModals(), 0);
+}
+
+} // namespace
+
+void PaneFileTest::init() {
+    // The folder's own path holds no ".", so that the default-extension rule sees only the name.
+    folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dualpad-XXXXXX"));
+    QVERIFY(folder->isValid());
+    if (folder->path().contains(QLatin1Char('.')))
+        QSKIP("the temporary folder's path holds a '.'");
+}
+
+void PaneFileTest::saveAsAppliesTheDefaultExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no dot") << "memo"
+                            << "memo.txt";
+    QTest::newRow("html") << "memo.htm"
+                          << "memo.htm";
+    QTest::newRow("text") << "memo.txt"
+                          << "memo.txt";
+    QTest::newRow("dot in the folder") << "my.docs/memo"
+                                       << "my.docs/memo";
+    QTest::newRow("trailing dot") << "memo."
+                                  << "memo.";
+}
+
+void PaneFileTest::saveAsAppliesTheDefaultExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("my.docs")));
+    for (const Side &side : {left, right}) {
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        typeInto(pane, QStringLiteral("abc"));
+        ModalAnswerer answers;
+        answers.acceptPath(path(typed));
+        editor.choose(side.saveAsItem);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().constFirst().objectName, QString::fromLatin1(side.saveDialog));
+        QCOMPARE(bytesOf(path(written)), QByteArray("abc"));
+        QCOMPARE(pane->toolTip(), path(written));
+        QVERIFY(!isModified(pane));
+        QCOMPARE(pane->toPlainText(), QStringLiteral("abc"));
+        QFile::remove(path(written));
+    }
+}
+
+void PaneFileTest::saveAsOffersTheExtendedNameNextTime() {
+    EditorFixture editor;
+    typeInto(editor.pane("Memo1"), QStringLiteral("x"));
+    ModalAnswerer answers;
+    answers.acceptPath(path("memo")).inspect([](QWidget *) {}).closeWindow();
+    editor.choose("SaveAs1");
+    editor.choose("SaveAs1");
+    QCOMPARE(answers.seen().size(), 2);
+    QCOMPARE(answers.seen().at(1).offeredFileName, QStringLiteral("memo.txt"));
+    QCOMPARE(answers.seen().at(1).offeredDirectory, folder->path());
+
+    // Accepting the offered name as it stands does not add ".txt" twice.
+    ModalAnswerer again;
+    again.inspect([](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); });
+    again.cancel();
+    editor.choose("SaveAs1");
+    QCOMPARE(editor.pane("Memo1")->toolTip(), path("memo.txt"));
+    QVERIFY(!QFile::exists(path("memo.txt.txt")));
+}
+
+void PaneFileTest::saveAsReplacesAnExistingFileWithoutAQuestion() {
+    writeBytes(path("old.txt"), "a much longer text that was there before");
+    EditorFixture editor;
+    typeInto(editor.pane("Memo2"), QStringLiteral("new"));
+    ModalAnswerer answers;
+    answers.acceptPath(path("old.txt"));
+    editor.choose("SaveAs2");
+    QCOMPARE(answers.seen().size(), 1);
+    QCOMPARE(answers.unexpectedModals(), 0);
+    QCOMPARE(bytesOf(path("old.txt")), QByteArray("new"));
+}
+
+void PaneFileTest::saveAsCancelledChangesNothing() {
+    writeBytes(path("a.txt"), "file");
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    open(editor, left, path("a.txt"));
+    typeInto(pane, QStringLiteral("typed "));
+    ModalAnswerer answers;
+    answers.cancel();
+    editor.choose("SaveAs1");
+    QCOMPARE(answers.seen().size(), 1);
+    QVERIFY(isModified(pane));
+    QCOMPARE(pane->toolTip(), path("a.txt"));
+    QCOMPARE(bytesOf(path("a.txt")), QByteArray("file"));
+}
+
+void PaneFileTest::saveWritesThePaneFileAndClearsTheFlag() {
+    for (const Side &side : {left, right}) {
+        writeBytes(path("a.txt"), "file");
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        open(editor, side, path("a.txt"));
+        typeInto(pane, QStringLiteral("my "));
+        ModalAnswerer answers;
+        editor.choose(side.saveItem);
+        QVERIFY(answers.seen().isEmpty());
+        QCOMPARE(bytesOf(path("a.txt")), QByteArray("my file"));
+        QVERIFY(!isModified(pane));
+        QCOMPARE(pane->toolTip(), path("a.txt"));
+
+        // Unmodified, it is written all the same.
+        QFile::remove(path("a.txt"));
+        editor.choose(side.saveItem);
+        QCOMPARE(bytesOf(path("a.txt")), QByteArray("my file"));
+    }
+}
+
+void PaneFileTest::saveWithoutAPathDoesNothing() {
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    typeInto(pane, QStringLiteral("typed"));
+    ModalAnswerer answers;
+    editor.choose("Save1");
+    editor.choose("Save2");
+    QVERIFY(answers.seen().isEmpty());
+    QVERIFY(isModified(pane));
+    QVERIFY(pane->toolTip().isEmpty());
+    QVERIFY(QDir(folder->path()).isEmpty());
+}
+
+void PaneFileTest::savedBytesAreThePaneTextWithCrLf() {
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    typeInto(pane, QStringLiteral("a"));
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, QStringLiteral("b"));
+    ModalAnswerer answers;
+    answers.acceptPath(path("ab.txt"));
+    editor.choose("SaveAs1");
+    QCOMPARE(bytesOf(path("ab.txt")), QByteArray("a\r\nb"));
+
+    QTest::keyClick(pane, Qt::Key_Return);
+    editor.choose("Save1");
+    QCOMPARE(bytesOf(path("ab.txt")), QByteArray("a\r\nb\r\n"));
+
+    // Japanese text goes out in the code page, two bytes a character.
+    pane->insertPlainText(QStringLiteral("日本"));
+    editor.choose("Save1");
+    QCOMPARE(bytesOf(path("ab.txt")), QByteArray("a\r\nb\r\n\x93\xfa\x96\x7b"));
+
+    // An empty pane gives an empty file.
+    editor.choose("SelectAll1");
+    editor.choose("Cut1");
+    editor.choose("Save1");
+    QCOMPARE(bytesOf(path("ab.txt")), QByteArray());
+}
+
+void PaneFileTest::openAppliesTheReadingRules_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("savedAgain");
+    QTest::newRow("LF") << QByteArray("a\nb\n") << "a\nb\n" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("CR") << QByteArray("a\rb\r") << "a\nb\n" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "a\nb\n" << QByteArray("a\r\nb\r\n");
+    QTest::newRow("NUL ends the text") << QByteArray("ab\0cd", 5) << "ab" << QByteArray("ab");
+    QTest::newRow("Shift-JIS") << QByteArray("\x93\xfa\x96\x7b\r\n\x8c\xea")
+                               << QStringLiteral("日本\n語")
+                               << QByteArray("\x93\xfa\x96\x7b\r\n\x8c\xea");
+    QTest::newRow("empty") << QByteArray() << "" << QByteArray();
+}
+
+void PaneFileTest::openAppliesTheReadingRules() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, savedAgain);
+    writeBytes(path("in.txt"), file);
+    for (const Side &side : {left, right}) {
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        open(editor, side, path("in.txt"));
+        QCOMPARE(pane->toPlainText(), text);
+        QCOMPARE(pane->textCursor().position(), 0);
+        QCOMPARE(pane->toolTip(), path("in.txt"));
+        QVERIFY(!isModified(pane));
+        ModalAnswerer answers;
+        answers.acceptPath(path("out.txt"));
+        editor.choose(side.saveAsItem);
+        QCOMPARE(bytesOf(path("out.txt")), savedAgain);
+    }
+}
+
+void PaneFileTest::openOfARealFileSavesItBackUnchanged_data() {
+    QTest::addColumn<QString>("name");
+    const QByteArray shared = qgetenv("SHARED_TESTDATA");
+    if (shared.isEmpty())
+        QSKIP("SHARED_TESTDATA is not set");
+    for (const char *name :
+         {"gakumon_CP932_CRLF.txt", "rashomon_pg_sjis_loneCR.txt",
+          "gakumon_SJIS-2004_CRLF_garbled.txt", "chuo-u_yomenai-moji_cp932_crlf.html"})
+        QTest::newRow(name) << QString::fromUtf8(shared + "/real-text/" + name);
+}
+
+void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
+    QFETCH(QString, name);
+    if (!QFile::exists(name))
+        QSKIP("the shared test file is missing");
+    EditorFixture editor;
+    open(editor, right, name);
+    ModalAnswerer answers;
+    answers.acceptPath(path("copy.txt"));
+    editor.choose("SaveAs2");
+    const QByteArray expected =
+        EditorTextFile::applyReadingRules(bytesOf(name), CodePage("WINDOWS-31J"));
+    QVERIFY(bytesOf(path("copy.txt")) == expected);
+    QVERIFY(!editor.pane("Memo2")->toPlainText().isEmpty());
+}
+
+void PaneFileTest::openOfTheSameTextLeavesThePaneUntouched() {
+    writeBytes(path("same.txt"), "one\r\ntwo");
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    typeInto(pane, QStringLiteral("one"));
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClicks(pane, QStringLiteral("two"));
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    pane->setTextCursor(cursor);
+
+    ModalAnswerer answers;
+    answers.click(no).acceptPath(path("same.txt"));
+    editor.choose("Open1");
+    QCOMPARE(answers.pendingAnswers(), 0);
+    QCOMPARE(pane->textCursor().selectionStart(), 1);
+    QCOMPARE(pane->textCursor().selectionEnd(), 3);
+    QVERIFY(pane->document()->isUndoAvailable());
+    QCOMPARE(pane->toolTip(), path("same.txt"));
+    QVERIFY(!isModified(pane));
+}
+
+void PaneFileTest::unsavedChangesQuestion_data() {
+    QTest::addColumn<bool>("isOpen");
+    QTest::addColumn<QStringList>("steps"); // the answers, in order
+    QTest::addColumn<QStringList>("seen");  // what opened, in order
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("filePath");
+    QTest::addColumn<bool>("savedFileWritten");
+    const QString typed = QStringLiteral("typedfile"); // typed before the opened file's text
+    const QStringList none;
+    for (bool isOpen : {true, false}) {
+        const char *command = isOpen ? "Open" : "New";
+        const QString carriedOut = isOpen ? QStringLiteral("other") : QString();
+        const QString newPath = isOpen ? QStringLiteral("other.txt") : QString();
+        QTest::addRow("%s, Cancel", command)
+            << isOpen << QStringList{cancel} << QStringList{question} << typed << true << "file.txt"
+            << false;
+        QTest::addRow("%s, Esc cancels", command)
+            << isOpen << QStringList{"Esc"} << QStringList{question} << typed << true << "file.txt"
+            << false;
+        QTest::addRow("%s, Yes saves under a new name and stops", command)
+            << isOpen << QStringList{yes, "save"} << QStringList{question, "SaveDialog"} << typed
+            << false << "saved.txt" << true;
+        QTest::addRow("%s, Yes and the Save As cancelled", command)
+            << isOpen << QStringList{yes, "cancel"} << QStringList{question, "SaveDialog"} << typed
+            << true << "file.txt" << false;
+        QTest::addRow("%s, No", command)
+            << isOpen << (isOpen ? QStringList{no, "open"} : QStringList{no})
+            << (isOpen ? QStringList{question, "OpenDialog"} : QStringList{question}) << carriedOut
+            << false << newPath << false;
+    }
+    QTest::newRow("Open, No and the dialog cancelled")
+        << true << QStringList{no, "cancel"} << QStringList{question, "OpenDialog"} << typed << true
+        << "file.txt" << false;
+}
+
+void PaneFileTest::unsavedChangesQuestion() {
+    QFETCH(bool, isOpen);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, seen);
+    QFETCH(QString, text);
+    QFETCH(bool, modified);
+    QFETCH(QString, filePath);
+    QFETCH(bool, savedFileWritten);
+    writeBytes(path("file.txt"), "file");
+    writeBytes(path("other.txt"), "other");
+    for (const Side &side : {left, right}) {
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        open(editor, side, path("file.txt"));
+        pane->moveCursor(QTextCursor::Start);
+        typeInto(pane, QStringLiteral("typed"));
+
+        ModalAnswerer answers;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("save"))
+                answers.acceptPath(path("saved.txt"));
+            else if (step == QLatin1String("open"))
+                answers.acceptPath(path("other.txt"));
+            else if (step == QLatin1String("cancel"))
+                answers.cancel();
+            else if (step == QLatin1String("Esc"))
+                answers.press(Qt::Key_Escape);
+            else
+                answers.click(step);
+        }
+        editor.choose(isOpen ? side.openItem : side.newItem);
+        QCOMPARE(answers.pendingAnswers(), 0);
+        QCOMPARE(answers.unexpectedModals(), 0);
+
+        QStringList expectedSeen;
+        for (const QString &modal : seen)
+            expectedSeen << (modal.endsWith(QLatin1String("Dialog"))
+                                 ? modal + QLatin1Char(side.pane[4])
+                                 : modal);
+        QCOMPARE(answers.seenTexts(), expectedSeen);
+        if (!answers.seen().isEmpty()) {
+            QCOMPARE(answers.seen().constFirst().caption, QStringLiteral("確認"));
+            QCOMPARE(answers.seen().constFirst().buttons, (QStringList{yes, no, cancel}));
+        }
+        QCOMPARE(pane->toPlainText(), text);
+        QCOMPARE(isModified(pane), modified);
+        QCOMPARE(pane->toolTip(), filePath.isEmpty() ? QString() : path(filePath));
+        QCOMPARE(QFile::exists(path("saved.txt")), savedFileWritten);
+        if (savedFileWritten)
+            QCOMPARE(bytesOf(path("saved.txt")), QByteArray("typedfile"));
+        QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
+        QFile::remove(path("saved.txt"));
+    }
+}
+
+void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("target"); // relative to the test folder
+    QTest::addColumn<QString>("message");
+    QTest::newRow("open a missing file") << "Open"
+                                         << "missing.txt"
+                                         << "ファイル %1 は開けません.";
+    QTest::newRow("open under a regular file") << "Open"
+                                               << "file.txt/inner.txt"
+                                               << "ファイル %1 は開けません.";
+    QTest::newRow("open a file too large for a pane")
+        << "Open"
+        << "huge.txt"
+        << "文字列の大きさが メモ の制限を越えました.";
+    QTest::newRow("save as in a missing folder") << "SaveAs"
+                                                 << "gone/memo.txt"
+                                                 << "ファイル %1 を作成できません.";
+    QTest::newRow("save as under a regular file") << "SaveAs"
+                                                  << "file.txt/memo.txt"
+                                                  << "ファイル %1 を作成できません.";
+}
+
+void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane() {
+    QFETCH(QString, command);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    writeBytes(path("file.txt"), "file");
+    {
+        // Sparse: larger than a pane holds, without taking the disk.
+        QFile huge(path("huge.txt"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(EditorTextFile::maximumBytes + 1));
+    }
+    for (const Side &side : {left, right}) {
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        open(editor, side, path("file.txt"));
+        pane->moveCursor(QTextCursor::End);
+        typeInto(pane, QStringLiteral("+"));
+
+        ModalAnswerer answers;
+        if (command == QLatin1String("Open"))
+            answers.click(no);
+        answers.acceptPath(path(target)).click(QStringLiteral("OK"));
+        editor.choose(command == QLatin1String("Open") ? side.openItem : side.saveAsItem);
+        QCOMPARE(answers.pendingAnswers(), 0);
+        const SeenModal &box = answers.seen().constLast();
+        QCOMPARE(box.caption, QStringLiteral("ミルフェア"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text,
+                 message.contains(QLatin1String("%1")) ? message.arg(path(target)) : message);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(pane->toPlainText(), QStringLiteral("file+"));
+        QVERIFY(isModified(pane));
+        QCOMPARE(pane->toolTip(), path("file.txt"));
+    }
+}
+
+void PaneFileTest::failedSaveAsStillRemembersTheExtendedPath() {
+    EditorFixture editor;
+    typeInto(editor.pane("Memo2"), QStringLiteral("x"));
+    ModalAnswerer answers;
+    answers.acceptPath(path("gone/memo")).click(QStringLiteral("OK")).cancel();
+    editor.choose("SaveAs2");
+    editor.choose("SaveAs2");
+    QCOMPARE(answers.pendingAnswers(), 0);
+    QCOMPARE(answers.seen().at(1).text,
+             QStringLiteral("ファイル %1 を作成できません.").arg(path("gone/memo.txt")));
+    // The folder does not exist, so the dialog offers the path relative to where it opens.
+    QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(QLatin1String("gone/memo.txt")),
+             qPrintable(answers.seen().at(2).offeredFileName));
+    QVERIFY(editor.pane("Memo2")->toolTip().isEmpty());
+    QVERIFY(isModified(editor.pane("Memo2")));
+}
+
+void PaneFileTest::saveOntoAFolderFails() {
+    // The pane's file was replaced by a folder of the same name since it was opened.
+    writeBytes(path("file.txt"), "file");
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    open(editor, left, path("file.txt"));
+    typeInto(pane, QStringLiteral("+"));
+    QVERIFY(QFile::remove(path("file.txt")));
+    QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("file.txt")));
+    ModalAnswerer answers;
+    answers.click(QStringLiteral("OK"));
+    editor.choose("Save1");
+    QCOMPARE(answers.seenTexts(),
+             QStringList{QStringLiteral("ファイル %1 を作成できません.").arg(path("file.txt"))});
+    QVERIFY(isModified(pane));
+    QCOMPARE(pane->toolTip(), path("file.txt"));
+}
+
+void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
+    // A file size limit stands for a full disk: the write stops short of the text.
+    writeBytes(path("file.txt"), "file");
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    open(editor, left, path("file.txt"));
+    pane->insertPlainText(QString(20000, QLatin1Char('x')));
+
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    ModalAnswerer answers;
+    answers.click(QStringLiteral("OK"));
+    editor.choose("Save1");
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(answers.seenTexts(), QStringList{QStringLiteral("ストリームへの書き込みエラー.")});
+    QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
+    QVERIFY(isModified(pane));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"file.txt"});
+}
+
+void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
+    writeBytes(path("a.txt"), "a");
+    EditorFixture editor;
+    ModalAnswerer answers;
+    answers.acceptPath(path("a.txt")).cancel().cancel().cancel().cancel();
+    editor.choose("Open1");
+    editor.choose("Open1");
+    editor.choose("Open2");
+    editor.choose("SaveAs1");
+    editor.choose("SaveAs2");
+    QCOMPARE(answers.pendingAnswers(), 0);
+    const QList<SeenModal> &seen = answers.seen();
+    QCOMPARE(seen.size(), 5);
+    const QStringList filters{QStringLiteral("テキスト文書 (*.txt)"),
+                              QStringLiteral("HTML文書 (*.html *.htm)"),
+                              QStringLiteral("すべてのファイル (*)")};
+    for (const SeenModal &dialog : seen) {
+        QCOMPARE(dialog.nameFilters, filters);
+        QCOMPARE(dialog.selectedNameFilter, filters.constFirst());
+        QCOMPARE(dialog.fileMode, QFileDialog::AnyFile);
+        QVERIFY(dialog.options.testFlag(QFileDialog::DontUseNativeDialog));
+        QVERIFY(dialog.options.testFlag(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(dialog.defaultSuffix.isEmpty());
+    }
+    QCOMPARE(seen.at(0).caption, QStringLiteral("開く"));
+    QCOMPARE(seen.at(0).acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(seen.at(3).caption, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(seen.at(3).acceptMode, QFileDialog::AcceptSave);
+    // Each dialog object remembers only what was chosen in it.
+    QCOMPARE(seen.at(1).objectName, QStringLiteral("OpenDialog1"));
+    QCOMPARE(seen.at(1).offeredFileName, QStringLiteral("a.txt"));
+    QCOMPARE(seen.at(2).objectName, QStringLiteral("OpenDialog2"));
+    QVERIFY(seen.at(2).offeredFileName.isEmpty());
+    QVERIFY(seen.at(3).offeredFileName.isEmpty());
+}
+
+void PaneFileTest::tooltipShowsThePaneFilePath() {
+    writeBytes(path("a.txt"), "a");
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    const auto hover = [pane] {
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        const QPoint inside(30, 30);
+        QHelpEvent event(QEvent::ToolTip, inside, pane->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(pane->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(hover(), QString());
+    open(editor, left, path("a.txt"));
+    QCOMPARE(hover(), path("a.txt"));
+    editor.choose("New1");
+    QCOMPARE(hover(), QString());
+    QVERIFY(pane->bytes().isEmpty());
+    QVERIFY(!isModified(pane));
+}
+
+DUALPAD_TEST_MAIN(PaneFileTest)
+#include "test_pane_files.moc"
