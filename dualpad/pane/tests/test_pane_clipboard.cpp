@@ -1,0 +1,69 @@
+#include "Pane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+// Runs xclip while the event loop goes on, since the clipboard's owner must answer it.
+QByteArray runXclip(const QStringList &arguments, const QByteArray &input = {}) {
+    QProcess xclip;
+    xclip.start("xclip", QStringList{"-selection", "clipboard"} + arguments);
+    if (!xclip.waitForStarted(5000))
+        return "(xclip did not start)";
+    if (!input.isNull()) {
+        xclip.write(input);
+        xclip.closeWriteChannel();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (xclip.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    return xclip.readAllStandardOutput();
+}
+} // namespace
+
+// The system clipboard of a real X server: other programs get the plain text, the exact bytes
+// travel in their own format, and text from other programs arrives as plain text.
+class PaneClipboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void otherProgramsReadThePlainTextAndTheBytes();
+    void textFromAnotherProgramArrivesAsPlainText();
+};
+
+void PaneClipboardTest::initTestCase() {
+    if (QStandardPaths::findExecutable("xclip").isEmpty())
+        QSKIP("xclip is not installed");
+}
+
+void PaneClipboardTest::otherProgramsReadThePlainTextAndTheBytes() {
+    const QByteArray bytes = "\x82\xa0\x80\x87\x90\r\nb";
+    Pane pane;
+    pane.setCodePage(CodePage("WINDOWS-31J"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setBytes(bytes);
+    pane.selectAll();
+    pane.copy();
+    QCOMPARE(QString::fromUtf8(runXclip({"-o"})), u"あ\uFFFD≒\nb"_qs);
+    QCOMPARE(runXclip({"-o", "-t", Pane::bytesMimeType()}), bytes);
+}
+
+void PaneClipboardTest::textFromAnotherProgramArrivesAsPlainText() {
+    runXclip({"-i"}, u"é\u00a0あ\n"_qs.toUtf8());
+    Pane pane;
+    pane.setCodePage(CodePage("UTF-8"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"é\u00a0あ\n"_qs);
+    pane.paste();
+    QCOMPARE(pane.bytes(), QByteArray("\xc3\xa9\xc2\xa0\xe3\x81\x82\r\n"));
+}
+
+QTEST_MAIN(PaneClipboardTest)
+#include "test_pane_clipboard.moc"
