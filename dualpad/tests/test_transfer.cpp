@@ -367,11 +367,11 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles_data() {
 void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     QFETCH(QString, leftFile);
     QFETCH(QString, rightFile);
-    const QString data = qEnvironmentVariable("SHARED_TESTDATA");
-    if (data.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
-    const QString leftPath = data + "/real-text/" + leftFile;
-    const QString rightPath = data + "/real-text/" + rightFile;
+    const QDir realText(qEnvironmentVariable("SHARED_TESTDATA") + "/real-text");
+    if (qEnvironmentVariableIsEmpty("SHARED_TESTDATA") || !realText.exists())
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
+    const QString leftPath = realText.filePath(leftFile);
+    const QString rightPath = realText.filePath(rightFile);
 
     Scene scene;
     const CodePage cp932("WINDOWS-31J");
