@@ -40,6 +40,7 @@ bool Pane::setBytes(const QByteArray &bytes) {
     document()->setUndoRedoEnabled(false);
     markSpans(decoded.spans, 0);
     document()->setUndoRedoEnabled(true);
+    document()->setModified(false);
     moveCursor(QTextCursor::Start);
     return true;
 }

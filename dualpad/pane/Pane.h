@@ -21,8 +21,9 @@ public:
 
     // The whole text as editor-text-file bytes (CR LF line breaks).
     QByteArray bytes() const;
-    // Replaces the whole text unless bytes() already equals it; then the caret is at the start.
-    // Returns whether it replaced. The modified flag is the caller's to clear.
+    // Replaces the whole text unless bytes() already equals it; then the caret is at the start
+    // and the pane is unmodified, as after any load. Returns whether it replaced. When it did
+    // not, the modified flag is left as it was, for the caller to clear.
     bool setBytes(const QByteArray &bytes);
 
     // The clipboard formats that carry the exact bytes, and the code page they are in.

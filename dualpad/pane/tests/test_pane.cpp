@@ -193,6 +193,7 @@ void PaneTest::otherBytesReplaceTheText() {
     QCOMPARE(pane.textCursor().position(), 0);
     QVERIFY(!pane.textCursor().hasSelection());
     QVERIFY(!pane.document()->isUndoAvailable());
+    QVERIFY(!pane.document()->isModified());
     QCOMPARE(pane.bytes(), QByteArray("new\x80\r\ntext"));
 }
 
