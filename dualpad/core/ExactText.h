@@ -38,6 +38,9 @@ QByteArray encode(QStringView text, const QList<Span> &spans, const CodePage &co
 
 // Characters a text document turns into something else: line and block breaks, its frame marks
 // and the object mark.
-bool paneHoldsAsIs(char32_t character);
+constexpr bool paneHoldsAsIs(char32_t character) {
+    return character != u'\r' && character != u'\n' && character != 0x2029 && character != 0xFDD0 &&
+           character != 0xFDD1 && character != 0xFFFC;
+}
 
 } // namespace ExactText

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ExactText.h"
+#include "Iconv.h"
+
+// Decodes the bytes of any other code page through the converter itself: a stretch between
+// line breaks at once when it comes back whole, else one character at a time.
+class ConverterDecoder {
+public:
+    ConverterDecoder(const QByteArray &bytes, const QByteArray &codePage);
+
+    ExactText::Decoded run();
+
+private:
+    void decodeStretch(qsizetype start, qsizetype end);
+
+    bool comesBackWhole(const QString &units, const char *input, qsizetype size);
+
+    // Returns the number of bytes taken.
+    qsizetype decodeCharacter(qsizetype at, qsizetype end);
+
+    bool comesBack(const QString &shown, const char *input, qsizetype size);
+
+    void addSpan(const QString &shown, const char *input, qsizetype size);
+
+    const QByteArray &bytes_;
+    Iconv toUtf16_;
+    Iconv fromUtf16_;
+    ExactText::Decoded decoded_;
+};

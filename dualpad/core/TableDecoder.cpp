@@ -1,0 +1,45 @@
+#include "TableDecoder.h"
+
+#include "CodePageTable.h"
+
+TableDecoder::TableDecoder(const QByteArray &bytes, const CodePageTable &table)
+    : bytes_(bytes)
+    , table_(table) {
+    for (int byte = 0; byte < 256; ++byte)
+        leadBytes_[byte] = table.isLeadByte(byte);
+}
+
+ExactText::Decoded TableDecoder::run() {
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());
+    const qsizetype size = bytes_.size();
+    ExactText::Decoded decoded;
+    decoded.text = QString(size, Qt::Uninitialized);
+    auto *units = reinterpret_cast<char16_t *>(decoded.text.data());
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < size;) {
+        const unsigned char byte = data[at];
+        if (byte == '\r' && at + 1 < size && data[at + 1] == '\n') {
+            units[length++] = u'\n';
+            at += 2;
+            continue;
+        }
+        const bool lead = leadBytes_[byte];
+        const qsizetype codeSize = lead && at + 1 < size ? 2 : 1;
+        CodePageTable::Code code;
+        if (!lead)
+            code = table_.code(byte);
+        else if (codeSize == 2)
+            code = table_.code(byte << 8 | data[at + 1]);
+        char16_t unit = code.unit;
+        if (code.kind != CodePageTable::Kind::RoundTrip || !ExactText::paneHoldsAsIs(unit)) {
+            if (code.kind == CodePageTable::Kind::Invalid || !ExactText::paneHoldsAsIs(unit))
+                unit = ExactText::replacementMark;
+            decoded.spans.append(
+                {length, 1, QByteArray(reinterpret_cast<const char *>(data + at), codeSize)});
+        }
+        units[length++] = unit;
+        at += codeSize;
+    }
+    decoded.text.resize(length);
+    return decoded;
+}
