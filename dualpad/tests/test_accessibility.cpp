@@ -69,16 +69,16 @@ QList<ReadNode> withRole(const QList<ReadNode> &tree, const QString &role) {
 QList<ReadNode> readWhileModalIsOpen(const std::function<void()> &open) {
     QList<ReadNode> tree;
     bool read = false;
-    QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; });
-        tree = readTree();
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
+    QObject lifetime; // the reading never outlives this function
+    QTimer::singleShot(0, &lifetime, [&] {
+        if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) {
+            tree = readTree();
+            QApplication::activeModalWidget()->close();
+        }
         read = true;
     });
     open();
-    QTest::qWaitFor([&] { return read; }, 90000);
-    return tree;
+    return QTest::qWaitFor([&] { return read; }, 90000) ? tree : QList<ReadNode>();
 }
 
 // Names of the menu entries that gain the focus, as a screen reader hears them while the user
@@ -90,8 +90,8 @@ public:
         reader.start(QStringLiteral("/usr/bin/python3"),
                      {QFINDTESTDATA("../../scripts/accessibility_tree.py"), "--focus",
                       QString::number(QCoreApplication::applicationPid())});
-        QTest::qWaitFor([this] { return reader.canReadLine(); }, 30000);
-        ready = reader.readLine().trimmed() == "ready";
+        ready = QTest::qWaitFor([this] { return reader.canReadLine(); }, 30000) &&
+                reader.readLine().trimmed() == "ready";
         // The program learns of the new listener through the bus; give that a moment.
         QTest::qWait(500);
     }
@@ -226,8 +226,10 @@ void AccessibilityTest::contextMenuIsReadAsTheFocusMovesThroughIt() {
     EditorFixture fixture;
     FocusFollower follower;
     QVERIFY(follower.isReady());
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(10, 10));
-    QApplication::sendEvent(fixture.pane("Memo1"), &request);
+    Pane *left = fixture.pane("Memo1");
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                              left->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(left, &request);
     QMenu *contextMenu = fixture.menu("PopupMenu1");
     QVERIFY(QTest::qWaitForWindowExposed(contextMenu));
     QStringList expected;
@@ -237,9 +239,8 @@ void AccessibilityTest::contextMenuIsReadAsTheFocusMovesThroughIt() {
     }
     for (qsizetype step = 0; step < expected.size(); ++step)
         QTest::keyClick(contextMenu, Qt::Key_Down);
-    QTest::qWaitFor([&] { return follower.focusedMenuEntries().size() >= expected.size(); });
+    QTRY_COMPARE(follower.focusedMenuEntries(), expected);
     contextMenu->close();
-    QCOMPARE(follower.focusedMenuEntries(), expected);
 }
 
 void AccessibilityTest::aboutBoxIsRead() {
