@@ -38,6 +38,9 @@ TForm1::TForm1(RandomSource &random, QWidget *parent)
     , random(random) {
     // The pictures live in a static library, whose resources the linker would otherwise drop.
     Q_INIT_RESOURCE(spellduel);
+    // Set before the controls exist, so that they change face once, when they join the
+    // window, and are not laid out again in it afterwards.
+    setFont(windowFont());
     setupUi(this);
     omega->setObjectName(QStringLiteral("omega"));
     omega->setInterval(100);
@@ -52,7 +55,6 @@ void TForm1::applyLook() {
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
-    setFont(windowFont());
     for (const FontRule &rule : ownFonts) {
         QFont font = windowFont();
         font.setPixelSize(rule.pixelSize);
