@@ -21,13 +21,20 @@ WorkAreaKeeper::WorkAreaKeeper(QWidget *window)
 }
 
 bool WorkAreaKeeper::eventFilter(QObject *watched, QEvent *event) {
-    if (watched != window)
+    if (watched != window) {
+        // A window manager decorates the window without moving its client area, so the frame
+        // it adds shows only here, once the window is on the screen.
+        if (event->type() == QEvent::Expose)
+            schedulePlacement();
         return false;
+    }
     switch (event->type()) {
     case QEvent::Show:
         watchScreen(window->screen());
         connect(window->windowHandle(), &QWindow::screenChanged, this, &WorkAreaKeeper::watchScreen,
                 Qt::UniqueConnection);
+        window->windowHandle()->removeEventFilter(this);
+        window->windowHandle()->installEventFilter(this);
         schedulePlacement();
         break;
     case QEvent::Move:
