@@ -179,5 +179,13 @@ void MessageBoxTest::longTextWrapsWithinHalfTheScreen() {
     QVERIFY(box.frame.width() < QGuiApplication::primaryScreen()->geometry().width());
 }
 
-DUALPAD_TEST_MAIN(MessageBoxTest)
+int main(int argc, char **argv) {
+    // This desktop puts Cancel first by default; the boxes must keep their own order anyway.
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    QApplication application(argc, argv);
+    ApplicationSetup::prepare(application);
+    MessageBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_message_boxes.moc"

@@ -1,0 +1,40 @@
+#include "DefaultExtension.h"
+
+#include <QTest>
+
+// ".txt" goes on a chosen save path only when no "." appears anywhere in it.
+class DefaultExtensionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void appliedTo_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("plain name") << "/home/user/memo"
+                                    << "/home/user/memo.txt";
+        QTest::newRow("html") << "/home/user/memo.htm"
+                              << "/home/user/memo.htm";
+        QTest::newRow("text") << "/home/user/memo.txt"
+                              << "/home/user/memo.txt";
+        QTest::newRow("dot in a folder") << "/home/user/my.docs/memo"
+                                         << "/home/user/my.docs/memo";
+        QTest::newRow("hidden folder") << "/home/user/.notes/memo"
+                                       << "/home/user/.notes/memo";
+        QTest::newRow("trailing dot") << "/home/user/memo."
+                                      << "/home/user/memo.";
+        QTest::newRow("Japanese name") << "/home/user/メモ"
+                                       << "/home/user/メモ.txt";
+        QTest::newRow("full-width stop is no dot") << "/home/user/メモ．"
+                                                   << "/home/user/メモ．.txt";
+        QTest::newRow("applied once") << "/home/user/memo.txt"
+                                      << "/home/user/memo.txt";
+    }
+    void appliedTo() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, saved);
+        QCOMPARE(DefaultExtension::appliedTo(chosen), saved);
+    }
+};
+
+QTEST_APPLESS_MAIN(DefaultExtensionTest)
+#include "test_default_extension.moc"
