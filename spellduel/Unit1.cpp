@@ -13,6 +13,10 @@ namespace {
 QFont windowFont() {
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
+    // The stand-in face holds every character the window shows. Without merging, Qt does
+    // not look up a fallback font for each script (kana, kanji, Latin) of every size, a
+    // fifth of the program's start-up.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 

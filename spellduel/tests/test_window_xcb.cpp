@@ -3,6 +3,7 @@
 #include "battleendbox.h"
 #include "boxanswerer.h"
 #include "formfixture.h"
+#include "opponentmove.h"
 #include "spellcatalogue.h"
 
 #include <QApplication>
@@ -58,9 +59,24 @@ void WindowXcbTest::titleIsExactlyTheCaption() {
 void WindowXcbTest::everyJapaneseTextHasGlyphs() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    QStringList texts = {form.windowTitle()};
-    for (SlotGroup group : {SlotGroup::Basic, SlotGroup::Pair, SlotGroup::Triple, SlotGroup::Final})
-        texts += spellNames(group);
+    // The window's face has no fallback font, so every text the game can write into it counts:
+    // captions, spell names, the turn's messages and the numbers.
+    QStringList texts = {form.windowTitle(), idleLine(), plainAttack().firstLine,
+                         plainAttack().secondLine, QStringLiteral("-0123456789")};
+    for (SlotGroup group :
+         {SlotGroup::Basic, SlotGroup::Pair, SlotGroup::Triple, SlotGroup::Final}) {
+        for (const QString &name : spellNames(group)) {
+            texts << name;
+            if (const std::optional<Spell> spell = findSpell(group, name))
+                texts << spell->firstLine << spell->secondLine;
+        }
+    }
+    for (int roll = 0; roll < opponentRollBound; ++roll) {
+        for (qint32 hp : {startingHp, opponentStrongSpellThreshold}) {
+            const OpponentMove move = opponentMove(roll, hp);
+            texts << move.firstLine << move.secondLine;
+        }
+    }
     for (QWidget *widget : form.findChildren<QWidget *>()) {
         const QFontInfo face(widget->font());
         QVERIFY2(face.family() == "IPAPGothic" || face.family() == "Noto Sans CJK JP",
