@@ -8,7 +8,17 @@
 #include "randomsource.h"
 #include "slottable.h"
 
+#include <QImageReader>
+
 namespace {
+
+// Reads a picture of the program's resources in the format it is stored in. Left to guess
+// from the name, Qt loads every image plugin to ask whether it reads the format.
+QPixmap resourcePicture(const QString &path, const char *format) {
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
 
 QFont windowFont() {
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -59,6 +69,8 @@ void TForm1::applyLook() {
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
+    setWindowIcon(resourcePicture(QStringLiteral(":/spellduel/spellduel.png"), "png"));
+    iruiru->setPixmap(resourcePicture(QStringLiteral(":/spellduel/opponent.bmp"), "bmp"));
     for (const FontRule &rule : ownFonts) {
         QFont font = windowFont();
         font.setPixelSize(rule.pixelSize);
