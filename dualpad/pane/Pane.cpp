@@ -97,7 +97,7 @@ QList<ExactText::Span> Pane::spansBetween(int start, int end) const {
             if (!format.hasProperty(ExactBytesProperty))
                 continue;
             const QString recorded = format.stringProperty(ExactCharacterProperty);
-            const QByteArray bytes = format.property(ExactBytesProperty).toByteArray();
+            const QByteArray bytes = format.stringProperty(ExactBytesProperty).toLatin1();
             const QString text = fragment.text();
             for (qsizetype at = 0; at < text.size();) {
                 const int position = fragment.position() + int(at);
@@ -129,7 +129,9 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
         cursor.setPosition(offset + int(span.position));
         cursor.setPosition(offset + int(span.position + span.length), QTextCursor::KeepAnchor);
         QTextCharFormat format;
-        format.setProperty(ExactBytesProperty, span.bytes);
+        // Kept as a string of Latin-1 characters, one a byte: the document tells its formats apart
+        // by a hash that covers strings but not byte arrays, and would compare them one by one.
+        format.setProperty(ExactBytesProperty, QString::fromLatin1(span.bytes));
         format.setProperty(ExactCharacterProperty, cursor.selectedText());
         cursor.mergeCharFormat(format);
     }
