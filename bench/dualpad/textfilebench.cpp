@@ -3,6 +3,7 @@
 // so that its peak memory is its own; run-textfile drives them and compares.
 //
 //   textfilebench generate FOLDER MEGABYTES   writes japanese-N.cp932.txt and japanese-N.utf8.txt
+//   textfilebench garbled FOLDER MEGABYTES    writes garbled-N.bin, random bytes but NUL
 //   textfilebench open FILE                   EditorTextFile::read + Pane::setBytes
 //   textfilebench save FILE                   after opening: Pane::bytes + EditorTextFile::write
 //   textfilebench bare FILE.utf8.txt          QFile::readAll + fromUtf8 + setPlainText
@@ -98,6 +99,17 @@ int generate(const QString &folder, int megabytes) {
     return 0;
 }
 
+// Bytes as a binary file has them, without NUL (which would end the text): most are no
+// character, so nearly every character of the pane stands for bytes of its own.
+int generateGarbled(const QString &folder, int megabytes) {
+    QRandomGenerator random(31);
+    QByteArray bytes(qint64(megabytes) * 1000 * 1000, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(random.bounded(1, 256));
+    QFile file(folder + "/garbled-" + QString::number(megabytes) + ".bin");
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
+}
+
 void report(double seconds, long residentBefore) {
     std::printf("%.4f %ld %ld\n", seconds, residentBefore, statusKiB("VmHWM:"));
 }
@@ -135,6 +147,8 @@ int main(int argc, char **argv) {
     const QString file = arguments[2];
     if (mode == "generate")
         return generate(file, arguments.value(3).toInt());
+    if (mode == "garbled")
+        return generateGarbled(file, arguments.value(3).toInt());
 
     Pane pane;
     pane.setCodePage(cp932);
