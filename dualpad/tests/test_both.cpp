@@ -1,6 +1,5 @@
 #include "EditorFixture.h"
 #include "ModalAnswerer.h"
-#include "test_both_answers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,7 +46,7 @@ struct Scene {
     // Opens a file of the given bytes into a pane through its own Open.
     void load(Pane *pane, const QString &name, const QByteArray &bytes) {
         writeBytes(path(name), bytes);
-        acceptSettledPath(answers, path(name));
+        answers.acceptPath(path(name));
         editor.choose(pane == left ? "Open1" : "Open2");
     }
     QStringList buttonsOf(int seenIndex) const { return answers.seen().at(seenIndex).buttons; }
@@ -172,7 +171,7 @@ void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
 
 void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
     Scene scene;
-    acceptSettledPath(scene.answers, scene.unwritable()).click("OK");
+    scene.answers.acceptPath(scene.unwritable()).click("OK");
     scene.editor.choose("SaveAs3");
     QCOMPARE(scene.answers.seen().size(), 2);
     QCOMPARE(scene.answers.seen().at(1).icon, QMessageBox::Critical);
@@ -238,9 +237,9 @@ void TestBoth::openAsksAboutEachPane() {
         scene.type(scene.right, "R");
     for (const QString &answer : answers) {
         if (answer == "open")
-            acceptSettledPath(scene.answers, scene.path("both.txt"));
+            scene.answers.acceptPath(scene.path("both.txt"));
         else if (answer == "save")
-            acceptSettledPath(scene.answers, scene.path("saved.txt"));
+            scene.answers.acceptPath(scene.path("saved.txt"));
         else if (answer == "dismiss")
             scene.answers.cancel();
         else
@@ -267,7 +266,7 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     Scene scene;
     const QByteArray bytes("\x82\xa0\x82\xa2\r\nline 2\r\n");
     writeBytes(scene.path("both.txt"), bytes);
-    acceptSettledPath(scene.answers, scene.path("both.txt"));
+    scene.answers.acceptPath(scene.path("both.txt"));
     scene.editor.choose("Open3");
     QCOMPARE(scene.left->bytes(), bytes);
     QCOMPARE(scene.right->bytes(), bytes);
@@ -287,13 +286,13 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     Scene scene;
     // The left path comes from a Save As, so that OpenDialog1 offers no file of its own.
     scene.type(scene.left, "1left");
-    acceptSettledPath(scene.answers, scene.path("l.txt"));
+    scene.answers.acceptPath(scene.path("l.txt"));
     scene.editor.choose("SaveAs1");
     scene.load(scene.right, "r.txt", "right");
     scene.type(scene.left, "!");
     scene.type(scene.right, "2");
     scene.answers.click(no).click("OK").click(no).click("OK");
-    acceptSettledPath(scene.answers, scene.path("missing.txt")).click("OK");
+    scene.answers.acceptPath(scene.path("missing.txt")).click("OK");
     scene.editor.choose("Open3");
     const SeenModal error = scene.answers.seen().last();
     QCOMPARE(error.icon, QMessageBox::Critical);
@@ -366,8 +365,7 @@ void TestBoth::exitAsksAboutEachPane() {
         scene.type(scene.right, "R");
     for (const QString &answer : answers) {
         if (answer == "save")
-            acceptSettledPath(scene.answers,
-                              scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
+            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
         else if (answer == "dismiss")
             scene.answers.cancel();
         else if (answer == "Esc")
@@ -441,7 +439,7 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
         scene.type(scene.right, "R");
     for (const QString &answer : answers) {
         if (answer == "save")
-            acceptSettledPath(scene.answers, scene.path("saved.txt"));
+            scene.answers.acceptPath(scene.path("saved.txt"));
         else if (answer == "dismiss")
             scene.answers.cancel();
         else if (answer == "Esc")

@@ -1,6 +1,5 @@
 #include "EditorFixture.h"
 #include "ModalAnswerer.h"
-#include "test_both_answers.h"
 
 #include <QClipboard>
 #include <QProcess>
@@ -120,7 +119,7 @@ void TestClipboard::theJoinedSaveLeavesTheRightTextForOthers() {
     QTemporaryDir folder;
     editor.pane("Memo1")->setPlainText(QStringLiteral("左\n"));
     editor.pane("Memo2")->setPlainText(QStringLiteral("右の全文"));
-    acceptSettledPath(answers, folder.filePath("joined.txt"));
+    answers.acceptPath(folder.filePath("joined.txt"));
     editor.choose("N19");
     QCOMPARE(answers.unexpectedModals(), 0);
     QCOMPARE(QString::fromUtf8(xclip({"-o"})), QStringLiteral("右の全文"));

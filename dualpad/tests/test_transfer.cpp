@@ -1,7 +1,6 @@
 #include "EditorFixture.h"
 #include "EditorTextFile.h"
 #include "ModalAnswerer.h"
-#include "test_both_answers.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -51,11 +50,11 @@ struct Scene {
         if (name.isEmpty())
             answers.cancel();
         else
-            acceptSettledPath(answers, path(name));
+            answers.acceptPath(path(name));
         editor.choose("N19");
     }
     void open(Pane *pane, const QString &file) {
-        acceptSettledPath(answers, file);
+        answers.acceptPath(file);
         editor.choose(pane == left ? "Open1" : "Open2");
     }
 };
@@ -260,7 +259,7 @@ void TestTransfer::joinedSaveWritesLeftThenRight() {
 
 void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
     Scene scene;
-    acceptSettledPath(scene.answers, scene.path("l.txt"));
+    scene.answers.acceptPath(scene.path("l.txt"));
     QTest::keyClicks(scene.left, "left");
     QTest::keyClick(scene.left, Qt::Key_Return);
     scene.editor.choose("SaveAs1");
@@ -316,7 +315,7 @@ void TestTransfer::joinedSaveSharesTheLeftSaveDialog() {
     QCOMPARE(scene.answers.seen().last().objectName, "SaveDialog1");
     QCOMPARE(scene.answers.seen().last().offeredFileName, "joined.txt");
 
-    acceptSettledPath(scene.answers, scene.path("left.htm"));
+    scene.answers.acceptPath(scene.path("left.htm"));
     scene.editor.choose("SaveAs1");
     scene.answers.cancel();
     scene.editor.choose("N19");
@@ -328,7 +327,7 @@ void TestTransfer::joinedSaveFailureKeepsTheFlags() {
     QTest::keyClicks(scene.left, "L");
     QTest::keyClicks(scene.right, "R");
     const QString unwritable = scene.path("gone/joined.txt");
-    acceptSettledPath(scene.answers, unwritable).click("OK");
+    scene.answers.acceptPath(unwritable).click("OK");
     scene.editor.choose("N19");
     const SeenModal error = scene.answers.seen().last();
     QCOMPARE(error.icon, QMessageBox::Critical);
