@@ -9,9 +9,10 @@
 // nothing added. Failures come back as the message to show, without its final ".".
 namespace EditorTextFile {
 
-// The largest text a pane holds, in bytes of the file after the reading rules. A pane still
-// loads, scrolls and takes typing without a noticeable pause at this size (measured with
-// bench/dualpad/run-textfile); a larger file is refused before it is read.
+// The largest text a pane holds, in bytes of the file after the reading rules: 64 MiB. A pane
+// still takes typing without a noticeable pause at this size (about 25 ms a key, until idle,
+// with 67 MB of Japanese text; bench/dualpad/run-textfile measures it at 50 MB), and opens it in
+// about 3 s. A larger file is refused by its size before it is read.
 inline constexpr qint64 maximumBytes = 64 * 1024 * 1024;
 
 // Line breaks become CR LF (a byte after a lead byte belongs to its character), and the text ends
