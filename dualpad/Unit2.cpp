@@ -8,6 +8,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TAboutBox>()) {
+    // The pictures are compiled into a library; this keeps the linker from dropping them.
     Q_INIT_RESOURCE(dualpad);
     ui->setupUi(this);
     QFont boxFont(QStringLiteral("ＭＳ Ｐゴシック"));
