@@ -21,6 +21,7 @@ private slots:
     void rightClickFocusesThePaneAndOpensItsMenu_data();
     void rightClickFocusesThePaneAndOpensItsMenu();
     void accessKeysOpenMenusAndChooseItems();
+    void selectionShowsOnlyInTheFocusedPane();
 };
 
 namespace {
@@ -228,6 +229,22 @@ void KeyTest::accessKeysOpenMenusAndChooseItems() {
     QCOMPARE(fired, QStringList{"SelectAll1"});
     QTRY_VERIFY(!edit->isVisible());
     QCOMPARE(left->textCursor().selectedText(), left->toPlainText());
+}
+
+void KeyTest::selectionShowsOnlyInTheFocusedPane() {
+    EditorFixture editor;
+    Pane *left = editor.pane("Memo1");
+    left->setPlainText(QStringLiteral("selected text"));
+    editor.pane("Memo2")->setFocus();
+    QTRY_VERIFY(editor.pane("Memo2")->hasFocus());
+    const QImage unselected = left->viewport()->grab().toImage();
+    editor.choose("SelectAll1");
+    QCOMPARE(left->textCursor().selectedText(), QStringLiteral("selected text"));
+    QCOMPARE(left->viewport()->grab().toImage(), unselected);
+
+    left->setFocus();
+    QTRY_VERIFY(left->hasFocus());
+    QVERIFY(left->viewport()->grab().toImage() != unselected);
 }
 
 DUALPAD_TEST_MAIN(KeyTest)

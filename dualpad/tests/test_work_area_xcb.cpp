@@ -20,6 +20,7 @@ private slots:
     void resizingSnapsBack();
     void restoringFromMinimizedFillsTheWorkArea();
     void settledWindowIsLeftAlone();
+    void followsTheWorkAreaWhenAPanelReservesSpace();
     void captionReachesTheWindowManagerUnchanged();
     void panesUseAJapaneseProportionalFont();
 
@@ -145,6 +146,27 @@ void WorkAreaXcbTest::settledWindowIsLeftAlone() {
     window.installEventFilter(&counter);
     QTest::qWait(1000);
     QCOMPARE(changes, 0);
+}
+
+void WorkAreaXcbTest::followsTheWorkAreaWhenAPanelReservesSpace() {
+    EditorFixture editor;
+    QMainWindow &window = editor.window();
+    waitForTheWorkArea(window);
+    const QRect wholeArea = workAreaOf(window);
+
+    // A panel along the bottom edge, as a taskbar would be.
+    auto panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel->setGeometry(0, wholeArea.bottom() - 39, wholeArea.width(), 40);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    run(QStringLiteral("xprop"), {"-id", windowId(*panel), "-f", "_NET_WM_STRUT", "32c", "-set",
+                                  "_NET_WM_STRUT", "0, 0, 0, 40"});
+    QTRY_COMPARE_WITH_TIMEOUT(workAreaOf(window).height(), wholeArea.height() - 40, 5000);
+    waitForTheWorkArea(window);
+
+    panel.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(workAreaOf(window), wholeArea, 5000);
+    waitForTheWorkArea(window);
 }
 
 void WorkAreaXcbTest::captionReachesTheWindowManagerUnchanged() {
