@@ -105,6 +105,8 @@ void EditorTextFileTest::realFilesComeBackAfterTheRules_data() {
     if (shared.isEmpty())
         QSKIP("SHARED_TESTDATA is not set");
     const QDir folder(shared + "/real-text");
+    if (folder.entryList(QDir::Files).isEmpty())
+        QSKIP("the real text files are not there");
     for (const QString &name : folder.entryList(QDir::Files))
         QTest::newRow(qPrintable(name)) << folder.filePath(name);
 }

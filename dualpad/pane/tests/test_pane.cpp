@@ -92,6 +92,8 @@ void PaneTest::realFilesComeBackByteForByte_data() {
     if (shared.isEmpty())
         QSKIP("SHARED_TESTDATA is not set");
     const QDir folder(shared + "/real-text");
+    if (folder.entryList(QDir::Files).isEmpty())
+        QSKIP("the real text files are not there");
     for (const QString &name : folder.entryList(QDir::Files)) {
         for (const QByteArray &codePage : {cp932, utf8})
             QTest::addRow("%s in %s", qPrintable(name), codePage.constData())
