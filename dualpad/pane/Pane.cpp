@@ -37,9 +37,10 @@ bool Pane::setBytes(const QByteArray &bytes) {
     const ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
     setPlainText(decoded.text);
     // Marking the spans is part of loading, not an edit the user could undo.
+    const bool undoable = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     markSpans(decoded.spans, 0);
-    document()->setUndoRedoEnabled(true);
+    document()->setUndoRedoEnabled(undoable);
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
     return true;

@@ -197,6 +197,10 @@ void PaneTest::otherBytesReplaceTheText() {
     QVERIFY(!pane.document()->isUndoAvailable());
     QVERIFY(!pane.document()->isModified());
     QCOMPARE(pane.bytes(), QByteArray("new\x80\r\ntext"));
+
+    pane.setUndoRedoEnabled(false);
+    QVERIFY(pane.setBytes("\x80"));
+    QVERIFY(!pane.isUndoRedoEnabled());
 }
 
 void PaneTest::copyAndPasteKeepTheBytes() {
