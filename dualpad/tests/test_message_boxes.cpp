@@ -2,6 +2,7 @@
 #include "MessageBoxes.h"
 #include "ModalAnswerer.h"
 
+#include <QProcess>
 #include <QScreen>
 
 // The three kinds of box: captions, icons, buttons in their fixed order, keys and placement.
@@ -48,9 +49,23 @@ void MessageBoxTest::questionShowsItsButtonsLeftToRight() {
     QFETCH(QStringList, captions);
     EditorFixture editor;
     ModalAnswerer answerer;
-    answerer.click(yes);
+    QString platformCaption;
+    answerer
+        .inspect([&platformCaption](QWidget *box) {
+            // On X11 the caption the window manager shows is a property of the window.
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                return;
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {"-id", QString::number(box->winId()), "_NET_WM_NAME"});
+            xprop.waitForFinished(5000);
+            platformCaption = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        })
+        .click(yes);
     MessageBoxes::question(&editor.window(), QStringLiteral("変更されています。保存しますか？"),
                            buttons);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        QCOMPARE(platformCaption, QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"確認\""));
     QCOMPARE(answerer.seen().size(), 1);
     const SeenModal &box = answerer.seen().constFirst();
     QCOMPARE(box.caption, QStringLiteral("確認"));
