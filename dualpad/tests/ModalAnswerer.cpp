@@ -111,7 +111,8 @@ ModalAnswerer &ModalAnswerer::acceptPath(const QString &path) {
         // the focus, as it has for a user once the dialog has settled.
         if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000)) {
             edit->setFocus();
-            QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000);
+            // Typing goes on either way; a name the dialog did not take fails the test later.
+            (void)QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000);
         }
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);

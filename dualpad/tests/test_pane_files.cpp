@@ -585,7 +585,8 @@ void PaneFileTest::tooltipShowsThePaneFilePath() {
     Pane *pane = editor.pane("Memo1");
     const auto hover = [pane] {
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("(the previous tooltip never went away)");
         const QPoint inside(30, 30);
         QHelpEvent event(QEvent::ToolTip, inside, pane->viewport()->mapToGlobal(inside));
         QApplication::sendEvent(pane->viewport(), &event);
