@@ -7,6 +7,10 @@
 #include <bitset>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace EditorTextFile {
 namespace {
 
@@ -45,6 +49,17 @@ QByteArray readCapped(QFile &file) {
         bytes.append(chunk);
     }
     return bytes;
+}
+
+// Opening a pipe waits until another program writes to it, which would freeze the editor.
+bool isPipe(const QString &path) {
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 } // namespace
@@ -108,7 +123,8 @@ QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
 
 ReadResult read(const QString &path, const CodePage &codePage) {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (QFileInfo(path).isDir() || isPipe(path) ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {{}, cannotOpen(path)};
     if (!file.isSequential() && file.size() > maximumBytes)
         return {{}, tooLarge()};

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const CodePage cp932("WINDOWS-31J");
@@ -130,12 +131,14 @@ void EditorTextFileTest::readFailures_data() {
     QTest::newRow("in a missing folder") << "nowhere/a.txt";
     QTest::newRow("parent is a file") << "plain.txt/a.txt";
     QTest::newRow("empty path") << "";
+    QTest::newRow("named pipe nobody writes to") << "pipe";
 }
 
 void EditorTextFileTest::readFailures() {
     QFETCH(QString, name);
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
+    QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
     const QString file = name.isEmpty() ? QString() : path(name);
     const auto result = EditorTextFile::read(file, cp932);
     QCOMPARE(result.failure, cannotOpen(file));
