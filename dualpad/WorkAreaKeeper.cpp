@@ -35,7 +35,9 @@ bool WorkAreaKeeper::eventFilter(QObject *watched, QEvent *event) {
                 Qt::UniqueConnection);
         window->windowHandle()->removeEventFilter(this);
         window->windowHandle()->installEventFilter(this);
-        schedulePlacement();
+        // The window is not mapped yet: placed now, it is laid out and painted once, at the
+        // size it keeps, instead of first at its designed size.
+        place();
         break;
     case QEvent::Move:
     case QEvent::Resize:

@@ -15,6 +15,7 @@ class WorkAreaTest : public QObject {
 
 private slots:
     void windowFillsTheWorkAreaWhenShown();
+    void windowIsOverTheWorkAreaBeforeItsFirstPaint();
     void panesKeepTheirWidthsWithTheBandBetween();
     void movingAndResizingAreUndone_data();
     void movingAndResizingAreUndone();
@@ -49,6 +50,13 @@ void WorkAreaTest::windowFillsTheWorkAreaWhenShown() {
     QTRY_COMPARE(editor.window().frameGeometry(), screen->availableGeometry());
     QVERIFY2(editor.window().geometry() != editor.window().frameGeometry(),
              "the frame, not the client area, fills the work area");
+}
+
+// Placed only once it is on the screen, the window would be laid out and painted twice at start.
+void WorkAreaTest::windowIsOverTheWorkAreaBeforeItsFirstPaint() {
+    TForm1 window;
+    window.show();
+    QCOMPARE(window.frameGeometry(), window.screen()->availableGeometry());
 }
 
 void WorkAreaTest::panesKeepTheirWidthsWithTheBandBetween() {
