@@ -14,7 +14,6 @@ TAboutBox::TAboutBox(QWidget *parent)
     QFont boxFont(QStringLiteral("ＭＳ Ｐゴシック"));
     boxFont.setPixelSize(12);
     setFont(boxFont);
-    growLabelsToTheirText();
     setFixedSize(size());
 }
 
@@ -22,6 +21,10 @@ TAboutBox::~TAboutBox() = default;
 
 // The first showing centres the box on the screen; once placed, it opens where it was left.
 void TAboutBox::setVisible(bool visible) {
+    // Measured on showing rather than at start: the comment's script costs the editor's
+    // start-up a font lookup that its window does not need.
+    if (visible)
+        growLabelsToTheirText();
     if (visible && !testAttribute(Qt::WA_Moved))
         centreOnScreen();
     QDialog::setVisible(visible);
