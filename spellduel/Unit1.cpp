@@ -44,6 +44,14 @@ constexpr FontRule ownFonts[] = {
     {"theend", 19, true, true},
 };
 
+// All the slots are emptied first, then all are hidden.
+void emptyThenHide(std::initializer_list<QRadioButton *> options) {
+    for (QRadioButton *slot : options)
+        slot->setText(QString());
+    for (QRadioButton *slot : options)
+        slot->hide();
+}
+
 } // namespace
 
 TForm1::TForm1(RandomSource &random, QWidget *parent)
@@ -161,7 +169,8 @@ void TForm1::playAttack() {
     omae2->setText(plainAttack().secondLine);
     for (const QString &name : basicSlotNames())
         option(name)->setText(QString());
-    emptyAndHidePairAndTripleSlots();
+    emptyThenHide({ra1, ra2, ra3, ra4});
+    emptyThenHide({ga1, ga2, ga3});
 }
 
 void TForm1::castCheckedSlot() {
@@ -214,15 +223,7 @@ void TForm1::clearMessageLines() {
         line->clear();
 }
 
-void TForm1::emptyAndHidePairAndTripleSlots() {
-    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
-        slot->setText(QString());
-    for (QRadioButton *slot : {ra1, ra2, ra3, ra4, ga1, ga2, ga3})
-        slot->hide();
-}
-
 void TForm1::clearFusedSlots() {
-    emptyAndHidePairAndTripleSlots();
-    theend1->setText(QString());
-    theend1->hide();
+    emptyThenHide({ra1, ra2, ra3, ra4, ga1, ga2, ga3});
+    emptyThenHide({theend1});
 }

@@ -52,7 +52,6 @@ private:
     void startFinale();
     void endBattleIfOver();
     void clearMessageLines();
-    void emptyAndHidePairAndTripleSlots();
     void clearFusedSlots();
 
     RandomSource &random;

@@ -4,6 +4,37 @@
 #include <QApplication>
 #include <QTest>
 
+namespace {
+
+// At every hiding of a fused slot, notes which fused slots still hold a spell.
+class HideLog : public QObject {
+public:
+    explicit HideLog(TForm1 &form)
+        : fusedSlots{form.ra1, form.ra2, form.ra3, form.ra4, form.ga1, form.ga2, form.ga3} {
+        for (QRadioButton *slot : fusedSlots)
+            slot->installEventFilter(this);
+    }
+    QStringList entries;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::HideToParent) {
+            QString entry = watched->objectName() + ':';
+            for (QRadioButton *slot : fusedSlots) {
+                if (!slot->text().isEmpty())
+                    entry += ' ' + slot->objectName();
+            }
+            entries << entry;
+        }
+        return false;
+    }
+
+private:
+    QList<QRadioButton *> fusedSlots;
+};
+
+} // namespace
+
 class TurnTest : public QObject {
     Q_OBJECT
 
@@ -14,6 +45,7 @@ private slots:
     void checkedPairSlotKeepsEmptyingItsBasicSlots();
     void fusedSpellNotChosenIsGoneButItsBasicsStay();
     void castingFromAnySlotOfAGroupIsAlike();
+    void attackClearsPairSlotsBeforeTripleSlots();
     void finalSpellDuringARunningFinaleChangesNothing();
 };
 
@@ -211,6 +243,19 @@ void TurnTest::castingFromAnySlotOfAGroupIsAlike() {
         QCOMPARE(form.omae1->text(), QStringLiteral("お前のポイズ！"));
         QCOMPARE(form.omae2->text(), QStringLiteral("イルイルに800ダメージ！！"));
     }
+}
+
+void TurnTest::attackClearsPairSlotsBeforeTripleSlots() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    fixture.setCaptions("ra1=グラビ ra2=グラビ ra3=ポイズ ra4=ホーリ ga1=サダガ ga2=サダガ "
+                        "ga3=ファヤガ");
+    HideLog log(form);
+    fixture.random.push({10});
+    form.action->click();
+    // The pair slots are emptied, then hidden, before the triple slots are touched.
+    QCOMPARE(log.entries, QStringList({"ra1: ga1 ga2 ga3", "ra2: ga1 ga2 ga3", "ra3: ga1 ga2 ga3",
+                                       "ra4: ga1 ga2 ga3", "ga1:", "ga2:", "ga3:"}));
 }
 
 void TurnTest::finalSpellDuringARunningFinaleChangesNothing() {
