@@ -153,7 +153,7 @@ void TForm1::SaveAs2Click() {
 // Editing within one pane: each acts on its own pane wherever the focus is.
 
 void TForm1::Undo1Click() {
-    Memo1->undo();
+    undoIn(Memo1);
 }
 
 void TForm1::Cut1Click() {
@@ -173,7 +173,7 @@ void TForm1::SelectAll1Click() {
 }
 
 void TForm1::Undo2Click() {
-    Memo2->undo();
+    undoIn(Memo2);
 }
 
 void TForm1::Cut2Click() {
@@ -190,6 +190,15 @@ void TForm1::Paste2Click() {
 
 void TForm1::SelectAll2Click() {
     Memo2->selectAll();
+}
+
+// An undo is an edit like any other, so the pane counts as modified afterwards even where it
+// brings back the text as it was loaded or saved, which the text control would call unmodified.
+void TForm1::undoIn(Pane *pane) {
+    const bool changesText = pane->document()->isUndoAvailable();
+    pane->undo();
+    if (changesText)
+        setModified(pane, true);
 }
 
 // The steps the left and right handlers share.

@@ -65,6 +65,7 @@ private:
     void Copy2Click();
     void Paste2Click();
     void SelectAll2Click();
+    void undoIn(Pane *pane);
 
     // Across the panes and the joined save (Unit1Transfer.cpp).
     void LToRCopyClick();

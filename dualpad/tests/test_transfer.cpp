@@ -70,6 +70,8 @@ private slots:
     void crossPaneCommandsLeaveTheFocusAlone();
     void pasteIntoBoth();
     void pasteIntoBothWithoutTextChangesNothing();
+    void undoMarksThePaneModified_data();
+    void undoMarksThePaneModified();
     void keysWorkFromEitherPane_data();
     void keysWorkFromEitherPane();
 
@@ -187,6 +189,50 @@ void TestTransfer::pasteIntoBothWithoutTextChangesNothing() {
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "right");
     QVERIFY(!modified(scene.left) && !modified(scene.right));
+}
+
+// An undo is an edit: even when it brings back the text as it was loaded, the pane counts as
+// modified. With nothing to undo the text and the flag stay as they are.
+void TestTransfer::undoMarksThePaneModified_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("modifiedAfter");
+    QTest::newRow("left, back to the loaded text") << "Undo1"
+                                                   << "Memo1"
+                                                   << "x" << true;
+    QTest::newRow("left context menu") << "Undo3"
+                                       << "Memo1"
+                                       << "x" << true;
+    QTest::newRow("right, back to the loaded text") << "Undo2"
+                                                    << "Memo2"
+                                                    << "x" << true;
+    QTest::newRow("right context menu") << "Undo4"
+                                        << "Memo2"
+                                        << "x" << true;
+    QTest::newRow("nothing to undo") << "Undo1"
+                                     << "Memo1"
+                                     << "" << false;
+}
+
+void TestTransfer::undoMarksThePaneModified() {
+    QFETCH(QString, item);
+    QFETCH(QString, pane);
+    QFETCH(QString, typed);
+    QFETCH(bool, modifiedAfter);
+    Scene scene;
+    QFile file(scene.path("a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+    file.close();
+    Pane *target = pane == "Memo1" ? scene.left : scene.right;
+    scene.open(target, file.fileName());
+    QVERIFY(!modified(target));
+    target->setFocus();
+    QTest::keyClicks(target, typed);
+    scene.editor.choose(item.toLatin1().constData());
+    QCOMPARE(target->toPlainText(), "abc");
+    QCOMPARE(modified(target), modifiedAfter);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::keysWorkFromEitherPane_data() {
