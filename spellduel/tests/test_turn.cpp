@@ -10,7 +10,8 @@ namespace {
 class HideLog : public QObject {
 public:
     explicit HideLog(TForm1 &form)
-        : fusedSlots{form.ra1, form.ra2, form.ra3, form.ra4, form.ga1, form.ga2, form.ga3} {
+        : fusedSlots{form.ra1, form.ra2, form.ra3, form.ra4,
+                     form.ga1, form.ga2, form.ga3, form.theend1} {
         for (QRadioButton *slot : fusedSlots)
             slot->installEventFilter(this);
     }
@@ -46,6 +47,7 @@ private slots:
     void fusedSpellNotChosenIsGoneButItsBasicsStay();
     void castingFromAnySlotOfAGroupIsAlike();
     void attackClearsPairSlotsBeforeTripleSlots();
+    void cleanUpEmptiesAllBeforeHidingThenTheFinalSlot();
     void finalSpellDuringARunningFinaleChangesNothing();
 };
 
@@ -256,6 +258,19 @@ void TurnTest::attackClearsPairSlotsBeforeTripleSlots() {
     // The pair slots are emptied, then hidden, before the triple slots are touched.
     QCOMPARE(log.entries, QStringList({"ra1: ga1 ga2 ga3", "ra2: ga1 ga2 ga3", "ra3: ga1 ga2 ga3",
                                        "ra4: ga1 ga2 ga3", "ga1:", "ga2:", "ga3:"}));
+}
+
+void TurnTest::cleanUpEmptiesAllBeforeHidingThenTheFinalSlot() {
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
+    fixture.setCaptions("ra1=グラビ ra4=ホーリ ga2=サダガ theend1=ヲメガ");
+    form.waza1->setChecked(true);
+    HideLog log(form);
+    fixture.random.push({10});
+    form.action->click();
+    // Only the shown slots report their hiding.
+    QCOMPARE(log.entries,
+             QStringList({"ra1: theend1", "ra4: theend1", "ga2: theend1", "theend1:"}));
 }
 
 void TurnTest::finalSpellDuringARunningFinaleChangesNothing() {
