@@ -1,5 +1,6 @@
 #include "Pane.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -44,6 +45,17 @@ bool Pane::setBytes(const QByteArray &bytes) {
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
     return true;
+}
+
+// An undo or redo is an edit like any other: the pane stays modified even where it brings back the
+// text as it was loaded or saved, which the document would call unmodified.
+void Pane::keyPressEvent(QKeyEvent *event) {
+    const bool changesText =
+        (event->matches(QKeySequence::Undo) && document()->isUndoAvailable()) ||
+        (event->matches(QKeySequence::Redo) && document()->isRedoAvailable());
+    QPlainTextEdit::keyPressEvent(event);
+    if (changesText)
+        document()->setModified(true);
 }
 
 QMimeData *Pane::createMimeDataFromSelection() const {

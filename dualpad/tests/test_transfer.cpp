@@ -72,6 +72,7 @@ private slots:
     void pasteIntoBothWithoutTextChangesNothing();
     void undoMarksThePaneModified_data();
     void undoMarksThePaneModified();
+    void panesOwnUndoAndRedoKeysMarkItModified();
     void keysWorkFromEitherPane_data();
     void keysWorkFromEitherPane();
 
@@ -232,6 +233,38 @@ void TestTransfer::undoMarksThePaneModified() {
     scene.editor.choose(item.toLatin1().constData());
     QCOMPARE(target->toPlainText(), "abc");
     QCOMPARE(modified(target), modifiedAfter);
+    QCOMPARE(scene.answers.unexpectedModals(), 0);
+}
+
+// The text control's own undo and redo keys, those no menu item claims, are edits as well: the
+// pane stays modified when they bring back the text as it was loaded or saved.
+void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
+    Scene scene;
+    QFile file(scene.path("a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+    file.close();
+    scene.open(scene.left, file.fileName());
+    scene.left->setFocus();
+    scene.left->moveCursor(QTextCursor::End);
+    QTest::keyClicks(scene.left, "x");
+
+    const QList<QKeySequence> undoKeys = QKeySequence::keyBindings(QKeySequence::Undo);
+    const auto ownUndo =
+        std::find_if(undoKeys.cbegin(), undoKeys.cend(), [](const QKeySequence &key) {
+            return key != QKeySequence(QStringLiteral("Ctrl+Z"));
+        });
+    QVERIFY(ownUndo != undoKeys.cend());
+    QTest::keyClick(scene.left, (*ownUndo)[0].key(), (*ownUndo)[0].keyboardModifiers());
+    QCOMPARE(scene.left->toPlainText(), "abc");
+    QVERIFY(modified(scene.left));
+
+    const QKeyCombination redo = QKeySequence::keyBindings(QKeySequence::Redo).constFirst()[0];
+    QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
+    scene.editor.choose("Save1");
+    scene.editor.choose("Undo1");
+    QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
+    QCOMPARE(scene.left->toPlainText(), "abcx");
+    QVERIFY(modified(scene.left));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
