@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,17 +18,6 @@ const QString cancel = QStringLiteral("キャンセル");
 const QStringList yesNo{yes, no};
 const QStringList yesNoCancel{yes, no, cancel};
 
-QByteArray bytesOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // The editor with both panes, a folder for files and the answers to its boxes and dialogs.
 struct Scene {
     EditorFixture editor;
@@ -41,7 +31,6 @@ struct Scene {
     QString unwritable() const { return folder.filePath(QStringLiteral("gone/x.txt")); }
 
     void type(Pane *pane, const QString &text) const { QTest::keyClicks(pane, text); }
-    bool modified(Pane *pane) const { return pane->document()->isModified(); }
     QString filePath(Pane *pane) const { return pane->toolTip(); }
     // Opens a file of the given bytes into a pane through its own Open.
     void load(Pane *pane, const QString &name, const QByteArray &bytes) {
@@ -97,7 +86,7 @@ void TestBoth::newClearsBothAndEachAsksItsOwn() {
     scene.editor.choose("New3");
     QCOMPARE(scene.left->toPlainText(), "");
     QCOMPARE(scene.right->toPlainText(), "");
-    QVERIFY(!scene.modified(scene.left) && !scene.modified(scene.right));
+    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -111,7 +100,7 @@ void TestBoth::newStopsWhenTheLeftSaveAsFails() {
     QCOMPARE(seen.size(), 3); // no question about the right pane
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
     QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(scene.modified(scene.right));
+    QVERIFY(isModified(scene.right));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -121,22 +110,22 @@ void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
     scene.type(scene.right, "y");
     scene.editor.choose("Save3"); // neither pane has a path: nothing at all
     QVERIFY(scene.answers.seen().isEmpty());
-    QVERIFY(scene.modified(scene.left) && scene.modified(scene.right));
+    QVERIFY(isModified(scene.left) && isModified(scene.right));
 
     scene.answers.click(no); // the right pane's own Open asks about its typing first
     scene.load(scene.right, "r.txt", "r");
     scene.type(scene.right, "2");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("2r"));
-    QVERIFY(scene.modified(scene.left));
-    QVERIFY(!scene.modified(scene.right));
+    QVERIFY(isModified(scene.left));
+    QVERIFY(!isModified(scene.right));
 
     scene.answers.click(no);
     scene.load(scene.left, "l.txt", "l");
     scene.type(scene.left, "1");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("1l"));
-    QVERIFY(!scene.modified(scene.left));
+    QVERIFY(!isModified(scene.left));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -152,7 +141,7 @@ void TestBoth::saveStopsWhenTheLeftSaveFails() {
     scene.editor.choose("Save3");
     QCOMPARE(scene.answers.seen().last().icon, QMessageBox::Critical);
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("r")); // the right Save did not run
-    QVERIFY(scene.modified(scene.left) && scene.modified(scene.right));
+    QVERIFY(isModified(scene.left) && isModified(scene.right));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -165,8 +154,8 @@ void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
     QCOMPARE(scene.answers.seenTexts(), QStringList({"SaveDialog1", "SaveDialog2"}));
     QCOMPARE(bytesOf(scene.path("right.txt")), QByteArray("2"));
     QCOMPARE(scene.filePath(scene.right), scene.path("right.txt"));
-    QVERIFY(scene.modified(scene.left));
-    QVERIFY(!scene.modified(scene.right));
+    QVERIFY(isModified(scene.left));
+    QVERIFY(!isModified(scene.right));
 }
 
 void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
@@ -258,8 +247,8 @@ void TestBoth::openAsksAboutEachPane() {
     }
     QCOMPARE(scene.left->toPlainText() == "both\nfile", opened);
     QCOMPARE(scene.right->toPlainText() == "both\nfile", opened);
-    QCOMPARE(scene.modified(scene.left), leftStillModified);
-    QCOMPARE(scene.modified(scene.right), rightStillModified);
+    QCOMPARE(isModified(scene.left), leftStillModified);
+    QCOMPARE(isModified(scene.right), rightStillModified);
 }
 
 void TestBoth::openLoadsOneFileIntoBoth() {
@@ -303,7 +292,7 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     QCOMPARE(scene.filePath(scene.left), scene.path("l.txt"));
     QCOMPARE(scene.filePath(scene.right), scene.path("r.txt"));
     // The flags cleared by the answers No stay cleared.
-    QVERIFY(!scene.modified(scene.left) && !scene.modified(scene.right));
+    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -315,7 +304,7 @@ void TestBoth::openStopsWhenTheLeftSaveAsFails() {
     scene.editor.choose("Open3");
     QCOMPARE(scene.answers.seen().size(), 3); // the right pane is not asked about
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QVERIFY(scene.modified(scene.left) && scene.modified(scene.right));
+    QVERIFY(isModified(scene.left) && isModified(scene.right));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -383,7 +372,7 @@ void TestBoth::exitAsksAboutEachPane() {
             QCOMPARE(seen.buttons, yesNoCancel);
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
-    QCOMPARE(scene.modified(scene.left), leftStillModified);
+    QCOMPARE(isModified(scene.left), leftStillModified);
 }
 
 void TestBoth::exitStopsWhenASaveAsFails() {
@@ -459,7 +448,7 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
     if (!closed) // the changes are still there to be saved
-        QVERIFY(scene.modified(scene.left) || scene.modified(scene.right));
+        QVERIFY(isModified(scene.left) || isModified(scene.right));
 }
 
 void TestBoth::closingStaysOpenWhenASaveAsFails() {

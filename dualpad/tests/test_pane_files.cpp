@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "EditorTextFile.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,21 +66,6 @@ struct Side {
 };
 const Side left{"Memo1", "New1", "Open1", "Save1", "SaveAs1", "OpenDialog1", "SaveDialog1"};
 const Side right{"Memo2", "New2", "Open2", "Save2", "SaveAs2", "OpenDialog2", "SaveDialog2"};
-
-QByteArray bytesOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-bool isModified(const Pane *pane) {
-    return pane->document()->isModified();
-}
 
 // A pane holding text the user typed, so modified and without a path.
 void typeInto(Pane *pane, const QString &text) {

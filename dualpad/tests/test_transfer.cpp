@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "EditorTextFile.h"
 #include "ModalAnswerer.h"
+#include "TestFiles.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -9,11 +10,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray bytesOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QClipboard *clipboard() {
     return QGuiApplication::clipboard();
 }
@@ -24,10 +20,6 @@ void place(Pane *pane, int start, int end) {
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     pane->setTextCursor(cursor);
-}
-
-bool modified(const Pane *pane) {
-    return pane->document()->isModified();
 }
 
 bool wholeTextSelected(const Pane *pane) {
@@ -143,8 +135,8 @@ void TestTransfer::crossPaneCommandsGoThroughTheClipboard() {
     QCOMPARE(to->toPlainText(), receiver);
     QCOMPARE(to->textCursor().position(), 3); // after the inserted text
     QCOMPARE(clipboard()->text(), "cd");
-    QVERIFY(modified(to));
-    QCOMPARE(modified(from), senderModified);
+    QVERIFY(isModified(to));
+    QCOMPARE(isModified(from), senderModified);
     QVERIFY(scene.answers.seen().isEmpty());
 }
 
@@ -171,7 +163,7 @@ void TestTransfer::pasteIntoBoth() {
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "le両方ft");
     QCOMPARE(scene.right->toPlainText(), "両方");
-    QVERIFY(modified(scene.left) && modified(scene.right));
+    QVERIFY(isModified(scene.left) && isModified(scene.right));
     QCOMPARE(clipboard()->text(), "両方");
 
     for (const char *item : {"N15", "N22"}) {
@@ -189,7 +181,7 @@ void TestTransfer::pasteIntoBothWithoutTextChangesNothing() {
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(!modified(scene.left) && !modified(scene.right));
+    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
 }
 
 // An undo is an edit: even when it brings back the text as it was loaded, the pane counts as
@@ -227,12 +219,12 @@ void TestTransfer::undoMarksThePaneModified() {
     file.close();
     Pane *target = pane == "Memo1" ? scene.left : scene.right;
     scene.open(target, file.fileName());
-    QVERIFY(!modified(target));
+    QVERIFY(!isModified(target));
     target->setFocus();
     QTest::keyClicks(target, typed);
     scene.editor.choose(item.toLatin1().constData());
     QCOMPARE(target->toPlainText(), "abc");
-    QCOMPARE(modified(target), modifiedAfter);
+    QCOMPARE(isModified(target), modifiedAfter);
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -256,7 +248,7 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     QVERIFY(ownUndo != undoKeys.cend());
     QTest::keyClick(scene.left, (*ownUndo)[0].key(), (*ownUndo)[0].keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abc");
-    QVERIFY(modified(scene.left));
+    QVERIFY(isModified(scene.left));
 
     const QKeyCombination redo = QKeySequence::keyBindings(QKeySequence::Redo).constFirst()[0];
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
@@ -264,7 +256,7 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     scene.editor.choose("Undo1");
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abcx");
-    QVERIFY(modified(scene.left));
+    QVERIFY(isModified(scene.left));
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -349,7 +341,7 @@ void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
     QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("left\r\nmoreright"));
     QVERIFY(wholeTextSelected(scene.left));
     QVERIFY(wholeTextSelected(scene.right));
-    QVERIFY(!modified(scene.left) && !modified(scene.right));
+    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
     QCOMPARE(scene.buffer->toPlainText(), "");
     QCOMPARE(clipboard()->text(), "right");
     QCOMPARE(scene.left->toolTip(), scene.path("l.txt")); // pane file paths unchanged
@@ -369,14 +361,14 @@ void TestTransfer::joinedSaveCancelledThenConfirmed() {
     QTest::keyClicks(scene.right, "R");
     scene.joinedSave("");
     QCOMPARE(scene.answers.seenTexts(), QStringList{"SaveDialog1"});
-    QVERIFY(modified(scene.left) && modified(scene.right));
+    QVERIFY(isModified(scene.left) && isModified(scene.right));
     QCOMPARE(scene.buffer->toPlainText(), "");
     QVERIFY(wholeTextSelected(scene.left) && wholeTextSelected(scene.right));
     QCOMPARE(clipboard()->text(), "R");
 
     scene.joinedSave("joined.txt");
     QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("LR"));
-    QVERIFY(!modified(scene.left) && !modified(scene.right));
+    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
 
     // Both panes count as saved: Exit closes without a question.
     scene.editor.choose("Exit1");
@@ -411,7 +403,7 @@ void TestTransfer::joinedSaveFailureKeepsTheFlags() {
     const SeenModal error = scene.answers.seen().last();
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.text, QStringLiteral("ファイル %1 を作成できません.").arg(unwritable));
-    QVERIFY(modified(scene.left) && modified(scene.right));
+    QVERIFY(isModified(scene.left) && isModified(scene.right));
     QCOMPARE(scene.buffer->toPlainText(), "");
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
