@@ -153,7 +153,7 @@ void TForm1::SaveAs2Click() {
 // Editing within one pane: each acts on its own pane wherever the focus is.
 
 void TForm1::Undo1Click() {
-    undoIn(Memo1);
+    Memo1->undo();
 }
 
 void TForm1::Cut1Click() {
@@ -173,7 +173,7 @@ void TForm1::SelectAll1Click() {
 }
 
 void TForm1::Undo2Click() {
-    undoIn(Memo2);
+    Memo2->undo();
 }
 
 void TForm1::Cut2Click() {
@@ -194,13 +194,6 @@ void TForm1::SelectAll2Click() {
 
 // An undo is an edit like any other, so the pane counts as modified afterwards even where it
 // brings back the text as it was loaded or saved, which the text control would call unmodified.
-void TForm1::undoIn(Pane *pane) {
-    const bool changesText = pane->document()->isUndoAvailable();
-    pane->undo();
-    if (changesText)
-        setModified(pane, true);
-}
-
 // The steps the left and right handlers share.
 
 void TForm1::newPane(Pane *pane, QAction *saveAs) {

@@ -65,7 +65,6 @@ private:
     void Copy2Click();
     void Paste2Click();
     void SelectAll2Click();
-    void undoIn(Pane *pane);
 
     // Across the panes and the joined save (Unit1Transfer.cpp).
     void LToRCopyClick();

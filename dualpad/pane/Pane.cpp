@@ -47,8 +47,14 @@ bool Pane::setBytes(const QByteArray &bytes) {
     return true;
 }
 
-// An undo or redo is an edit like any other: the pane stays modified even where it brings back the
-// text as it was loaded or saved, which the document would call unmodified.
+void Pane::undo() {
+    const bool changesText = document()->isUndoAvailable();
+    QPlainTextEdit::undo();
+    if (changesText)
+        document()->setModified(true);
+}
+
+// The pane's own undo and redo keys follow the same rule as undo().
 void Pane::keyPressEvent(QKeyEvent *event) {
     const bool changesText =
         (event->matches(QKeySequence::Undo) && document()->isUndoAvailable()) ||

@@ -26,6 +26,10 @@ public:
     // not, the modified flag is left as it was, for the caller to clear.
     bool setBytes(const QByteArray &bytes);
 
+    // Undoes the last edit and leaves the pane modified, even where that brings back the text as
+    // it was loaded or saved; it hides the base class's undo, which would call that unmodified.
+    void undo();
+
     // The clipboard formats that carry the exact bytes, and the code page they are in.
     static QString bytesMimeType();
     static QString codePageMimeType();
