@@ -27,8 +27,11 @@ struct ReadResult {
 // larger than a pane holds.
 ReadResult read(const QString &path, const CodePage &codePage);
 
-// Replaces the file at once: "" on success, else "ファイル %s を作成できません" or
-// "ストリームへの書き込みエラー". A failure leaves the file on disk as it was.
+// Writes the file: "" on success, else "ファイル %s を作成できません" or
+// "ストリームへの書き込みエラー". A new file, or a lone regular file that a new one can stand in
+// for in every way but its content, is replaced at once, and a failure leaves it as it was;
+// anything else is emptied and written in place (a failure leaves what was written), and a
+// pipe or socket is refused.
 QString write(const QString &path, const QByteArray &bytes);
 
 } // namespace EditorTextFile

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
 // answered by the test, against real files.
@@ -39,6 +40,7 @@ private slots:
     void failedSaveAsStillRemembersTheExtendedPath();
     void saveOntoAFolderFails();
     void fullDiskLeavesTheFileAsItWas();
+    void savesKeepTheOtherNamesOfTheFile();
     void dialogsOfferTheirFiltersAndRememberTheirOwnPath();
     void tooltipShowsThePaneFilePath();
 
@@ -527,6 +529,31 @@ void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
     QVERIFY(isModified(pane));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"file.txt"});
+}
+
+// A file with a second name is written in place by every save, the close handler's Save As
+// among them, so that both names keep showing one text.
+void PaneFileTest::savesKeepTheOtherNamesOfTheFile() {
+    writeBytes(path("a.txt"), "file");
+    QCOMPARE(::link(QFile::encodeName(path("a.txt")).constData(),
+                    QFile::encodeName(path("b.txt")).constData()),
+             0);
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    open(editor, left, path("a.txt"));
+    typeInto(pane, QStringLiteral("1"));
+    editor.choose("Save1");
+    QCOMPARE(bytesOf(path("b.txt")), QByteArray("1file"));
+
+    typeInto(pane, QStringLiteral("2"));
+    ModalAnswerer answers;
+    answers.click(yes).acceptPath(path("a.txt"));
+    QVERIFY(editor.window().close());
+    QCOMPARE(answers.seenTexts(),
+             (QStringList{QStringLiteral("左は変更されています。保存しますか？"),
+                          QStringLiteral("SaveDialog1")}));
+    QCOMPARE(bytesOf(path("b.txt")), QByteArray("12file"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
 }
 
 void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {

@@ -1,14 +1,23 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
+#include "OrdinaryUser.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 const CodePage cp932("WINDOWS-31J");
@@ -41,6 +50,65 @@ QString cannotCreate(const QString &path) {
 const QString tooLarge = u"文字列の大きさが メモ の制限を越えました"_qs;
 const QString writeError = u"ストリームへの書き込みエラー"_qs;
 
+QByteArray nameOf(const QString &path) {
+    return QFile::encodeName(path);
+}
+
+struct stat statusOf(const QString &path) {
+    struct stat status {};
+    if (::stat(nameOf(path).constData(), &status) != 0)
+        status.st_mode = 0;
+    return status;
+}
+
+// A character device node of the test's own; false where this process may not make one, or
+// the file system does not open device nodes.
+bool makeDevice(const QString &path, unsigned major, unsigned minor) {
+    if (::mknod(nameOf(path).constData(), S_IFCHR | 0666, makedev(major, minor)) != 0)
+        return false;
+    const int descriptor = ::open(nameOf(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+void makeSocket(const QString &path) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(descriptor >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, nameOf(path).constData(), sizeof address.sun_path - 1);
+    const int bound = ::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::close(descriptor);
+    QCOMPARE(bound, 0);
+}
+
+// The targets a save may meet.
+enum class Target {
+    NewFile,
+    PlainFile,
+    SecondName,
+    SymbolicLink,
+    NullDevice,
+    FullDevice,
+    PipeWithoutReader,
+    PipeWithReader,
+    Socket,
+    ExtendedAttribute,
+};
+
+// Who owns a file or folder, or saves: root, or the ordinary user the tests run as.
+enum class Who { User, Root };
+
+uid_t userIdOf(Who who) {
+    return who == Who::Root ? OrdinaryUser::rootUserId : OrdinaryUser::userId();
+}
+
+gid_t groupIdOf(Who who) {
+    return who == Who::Root ? 0 : OrdinaryUser::groupId();
+}
+
 // Lowers the largest file this process may write, as a full disk would stop it.
 class FileSizeLimit {
 public:
@@ -62,6 +130,9 @@ private:
 };
 } // namespace
 
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Who)
+
 // Reading and writing real files, and every failure tried for real.
 class EditorTextFileTest : public QObject {
     Q_OBJECT
@@ -82,6 +153,11 @@ private slots:
     void writeFailures();
     void readOnlyTargetIsLeftAsItWas();
     void fullDiskLeavesTheFileAsItWas();
+    void writeKeepsWhatTheTargetIs_data();
+    void writeKeepsWhatTheTargetIs();
+    void writeKeepsOwnerAndMode_data();
+    void writeKeepsOwnerAndMode();
+    void writeInPlaceStoppedShortKeepsWhatWasWritten();
 
 private:
     QString path(const QString &name) const { return directory_->filePath(name); }
@@ -232,6 +308,178 @@ void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(failure, writeError);
     QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"kept.txt"});
+}
+
+// Replacing the file (a new file renamed over it) keeps the old one whole if the save fails, but
+// only a lone regular file survives it unchanged; anything else is written in place, or refused
+// where opening it for writing would wait for a reader.
+void EditorTextFileTest::writeKeepsWhatTheTargetIs_data() {
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("failure"); // %1 for the path
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("new file") << Target::NewFile << "" << false;
+    QTest::newRow("plain file") << Target::PlainFile << "" << false;
+    QTest::newRow("file with a second name") << Target::SecondName << "" << true;
+    QTest::newRow("symbolic link to a file") << Target::SymbolicLink << "" << false;
+    QTest::newRow("null device") << Target::NullDevice << "" << true;
+    QTest::newRow("full device") << Target::FullDevice << writeError << true;
+    QTest::newRow("pipe without a reader")
+        << Target::PipeWithoutReader << cannotCreate("%1") << true;
+    QTest::newRow("pipe with a reader") << Target::PipeWithReader << cannotCreate("%1") << true;
+    QTest::newRow("socket") << Target::Socket << cannotCreate("%1") << true;
+    QTest::newRow("file with an extended attribute") << Target::ExtendedAttribute << "" << true;
+}
+
+void EditorTextFileTest::writeKeepsWhatTheTargetIs() {
+    QFETCH(Target, target);
+    QFETCH(QString, failure);
+    QFETCH(bool, inPlace);
+    const QString file = path("target");
+    const QByteArray old = "an older and longer text";
+    int reader = -1;
+    const auto closeReader = qScopeGuard([&] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    switch (target) {
+    case Target::NewFile:
+        break;
+    case Target::PlainFile:
+        put(file, old);
+        break;
+    case Target::SecondName:
+        put(file, old);
+        QCOMPARE(::link(nameOf(file).constData(), nameOf(path("second")).constData()), 0);
+        break;
+    case Target::SymbolicLink:
+        put(path("real.txt"), old);
+        QVERIFY(QFile::link("real.txt", file));
+        break;
+    case Target::NullDevice:
+    case Target::FullDevice:
+        if (!makeDevice(file, 1, target == Target::NullDevice ? 3 : 7))
+            QSKIP("this process may not make and open device nodes here");
+        break;
+    case Target::PipeWithoutReader:
+    case Target::PipeWithReader:
+        QCOMPARE(::mkfifo(nameOf(file).constData(), 0600), 0);
+        if (target == Target::PipeWithReader)
+            QVERIFY((reader = ::open(nameOf(file).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        break;
+    case Target::Socket:
+        makeSocket(file);
+        break;
+    case Target::ExtendedAttribute:
+        put(file, old);
+        if (::setxattr(nameOf(file).constData(), "user.origin", "kept", 4, 0) != 0)
+            QSKIP("this file system keeps no extended attributes");
+        break;
+    }
+    const struct stat before = statusOf(file);
+    const QStringList entries = QDir(directory_->path()).entryList(QDir::System | QDir::Files);
+
+    QCOMPARE(EditorTextFile::write(file, "new text"),
+             failure.contains("%1") ? failure.arg(file) : failure);
+    const struct stat after = statusOf(file);
+    if (target == Target::NewFile) {
+        QCOMPARE(contents(file), QByteArray("new text"));
+        return;
+    }
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    // No temporary file is left behind, and a link stays a link.
+    QCOMPARE(QDir(directory_->path()).entryList(QDir::System | QDir::Files), entries);
+    QCOMPARE(QFileInfo(file).isSymLink(), target == Target::SymbolicLink);
+    if (S_ISREG(before.st_mode))
+        QCOMPARE(contents(file), QByteArray("new text"));
+    if (target == Target::SecondName)
+        QCOMPARE(contents(path("second")), QByteArray("new text"));
+    if (target == Target::PipeWithReader) {
+        char byte = 0;
+        QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+    }
+    if (target == Target::ExtendedAttribute) {
+        char value[8] = {};
+        QCOMPARE(::getxattr(nameOf(file).constData(), "user.origin", value, sizeof value),
+                 ssize_t(4));
+    }
+}
+
+// Ordinary users' cases run in a child with the user's rights; root's run here.
+void EditorTextFileTest::writeKeepsOwnerAndMode_data() {
+    QTest::addColumn<Who>("writer");
+    QTest::addColumn<bool>("folderWritable"); // by the user
+    QTest::addColumn<Who>("owner");
+    QTest::addColumn<Who>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the user's own file")
+        << Who::User << true << Who::User << Who::User << 0640 << false << true;
+    QTest::newRow("the user's file in a folder the user may not write")
+        << Who::User << false << Who::User << Who::User << 0644 << false << false;
+    QTest::newRow("the user's read-only file")
+        << Who::User << true << Who::User << Who::User << 0444 << true << false;
+    QTest::newRow("root's file the user may write")
+        << Who::User << true << Who::Root << Who::Root << 0666 << false << false;
+    QTest::newRow("the user's file of a group the user is not in")
+        << Who::User << true << Who::User << Who::Root << 0664 << false << false;
+    QTest::newRow("the user's file saved by root")
+        << Who::Root << true << Who::User << Who::User << 0604 << false << true;
+}
+
+void EditorTextFileTest::writeKeepsOwnerAndMode() {
+    QFETCH(Who, writer);
+    QFETCH(bool, folderWritable);
+    QFETCH(Who, owner);
+    QFETCH(Who, group);
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    QFETCH(bool, replaced);
+    const bool root = OrdinaryUser::testsRunAsRoot();
+    if (!root && (writer == Who::Root || owner == Who::Root || group == Who::Root))
+        QSKIP("needs root to give the files their owners");
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ReadOther |
+                                                          QFile::ExeOther));
+    const QString folder = path("folder");
+    const QString file = folder + "/a.txt";
+    QVERIFY(QDir(directory_->path()).mkdir("folder"));
+    put(file, "old text");
+    QCOMPARE(::chown(nameOf(file).constData(), userIdOf(owner), groupIdOf(group)), 0);
+    QCOMPARE(::chmod(nameOf(file).constData(), mode), 0);
+    // Root may write any folder: the user's is one the user owns, the other root's.
+    const Who folderOwner = folderWritable || !root ? Who::User : Who::Root;
+    QCOMPARE(::chown(nameOf(folder).constData(), userIdOf(folderOwner), groupIdOf(folderOwner)), 0);
+    QCOMPARE(::chmod(nameOf(folder).constData(), folderWritable || root ? 0755 : 0555), 0);
+    const auto letTheFolderGo = qScopeGuard([&] { ::chmod(nameOf(folder).constData(), 0755); });
+    const ino_t inode = statusOf(file).st_ino;
+
+    const QString failure = writer == Who::Root
+                                ? EditorTextFile::write(file, "new text")
+                                : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
+                                                                      {"write", file, "new text"}));
+    QCOMPARE(failure, refused ? cannotCreate(file) : QString());
+    QCOMPARE(contents(file), refused ? QByteArray("old text") : QByteArray("new text"));
+    const struct stat after = statusOf(file);
+    QCOMPARE(after.st_ino != inode, replaced);
+    QCOMPARE(after.st_uid, userIdOf(owner));
+    QCOMPARE(after.st_gid, groupIdOf(group));
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+// Written in place, the file was emptied first: it holds what was written before the failure.
+void EditorTextFileTest::writeInPlaceStoppedShortKeepsWhatWasWritten() {
+    put(path("a.txt"), "old text");
+    QCOMPARE(::link(nameOf(path("a.txt")).constData(), nameOf(path("b.txt")).constData()), 0);
+    QString failure;
+    {
+        const FileSizeLimit limit(4096);
+        failure = EditorTextFile::write(path("a.txt"), QByteArray(1 << 20, 'x'));
+    }
+    QCOMPARE(failure, writeError);
+    QCOMPARE(contents(path("b.txt")), QByteArray(4096, 'x'));
 }
 
 QTEST_GUILESS_MAIN(EditorTextFileTest)
