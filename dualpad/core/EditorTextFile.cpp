@@ -41,8 +41,8 @@ std::bitset<256> leadBytesOf(const CodePage &codePage) {
     return leadBytes;
 }
 
-// Reads at most maximumBytes + 1 bytes, so that a larger file, or an endless device, is known
-// to be too large without holding more.
+// Reads at most maximumBytes + 1 bytes, so that a larger file, or one whose size the system
+// does not know (those under /proc, a device), is known to be too large without holding more.
 QByteArray readCapped(QFile &file) {
     const qint64 cap = maximumBytes + 1;
     QByteArray bytes = file.read(file.isSequential() ? 0 : qMin(file.size() + 1, cap));
@@ -71,6 +71,28 @@ QString saveThrough(QSaveFile &file, const QString &path, const QByteArray &byte
 bool clearNonBlocking(int descriptor) {
     const int flags = ::fcntl(descriptor, F_GETFL);
     return flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+// Only a regular file is read, once links are followed: a terminal waits for a key, a device
+// may never end, and opening a pipe waits for a writer. The name is looked at before opening,
+// so that no device is opened at all, and the opened file again, which is opened without
+// waiting, in case the name changed in between.
+bool openRegularFile(QFile &file, const QString &path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !clearNonBlocking(descriptor) ||
+        !file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
 }
 
 // Replacing a file by a new one keeps it whole if the save fails, but keeps nothing else of it:
@@ -115,17 +137,6 @@ QString writeInPlace(const QString &path, const QByteArray &bytes) {
 }
 
 #endif
-
-// Opening a pipe waits until another program writes to it, which would freeze the editor.
-bool isPipe(const QString &path) {
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
-#else
-    Q_UNUSED(path);
-    return false;
-#endif
-}
 
 } // namespace
 
@@ -187,10 +198,15 @@ QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
 }
 
 ReadResult read(const QString &path, const CodePage &codePage) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || isPipe(path) ||
-        !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+#ifdef Q_OS_UNIX
+    QFile file;
+    if (!openRegularFile(file, path))
         return {{}, cannotOpen(path)};
+#else
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {{}, cannotOpen(path)};
+#endif
     if (!file.isSequential() && file.size() > maximumBytes)
         return {{}, tooLarge()};
     const QByteArray raw = readCapped(file);

@@ -23,8 +23,9 @@ struct ReadResult {
     QByteArray bytes; // the file after the reading rules
     QString failure;  // empty on success
 };
-// "ファイル %s は開けません", or "文字列の大きさが メモ の制限を越えました" when the file is
-// larger than a pane holds.
+// Reads a regular file, once links are followed: anything else (a device, a pipe, a socket, a
+// folder) is "ファイル %s は開けません", like a file that cannot be opened, and a file larger
+// than a pane holds is "文字列の大きさが メモ の制限を越えました".
 ReadResult read(const QString &path, const CodePage &codePage);
 
 // Writes the file: "" on success, else "ファイル %s を作成できません" or

@@ -61,6 +61,10 @@ struct stat statusOf(const QString &path) {
     return status;
 }
 
+mode_t typeOf(const QString &path) {
+    return statusOf(path).st_mode & S_IFMT;
+}
+
 // A character device node of the test's own; false where this process may not make one, or
 // the file system does not open device nodes.
 bool makeDevice(const QString &path, unsigned major, unsigned minor) {
@@ -71,6 +75,18 @@ bool makeDevice(const QString &path, unsigned major, unsigned minor) {
         return false;
     ::close(descriptor);
     return true;
+}
+
+// A device to read from: a node of the test's own where it may make one, else a link to the
+// system's node of that name (only ever read).
+void makeReadableDevice(const QString &path, unsigned major, unsigned minor,
+                        const QString &systemNode) {
+    QFile::remove(path);
+    if (!makeDevice(path, major, minor)) {
+        QFile::remove(path);
+        QVERIFY(QFile::link(systemNode, path));
+    }
+    QCOMPARE(typeOf(path), mode_t(S_IFCHR));
 }
 
 void makeSocket(const QString &path) {
@@ -147,7 +163,7 @@ private slots:
     void overLargeFileIsRefusedBeforeReading();
     void largestTextIsAccepted();
     void textGrowingPastTheLimitIsRefused();
-    void endlessDeviceIsRefused();
+    void regularFilesOfUnknownSizeAreRead();
     void writeReplacesTheFile();
     void writeFailures_data();
     void writeFailures();
@@ -208,6 +224,12 @@ void EditorTextFileTest::readFailures_data() {
     QTest::newRow("parent is a file") << "plain.txt/a.txt";
     QTest::newRow("empty path") << "";
     QTest::newRow("named pipe nobody writes to") << "pipe";
+    // Reading a terminal waits for a key, a device may never end: only regular files are read.
+    QTest::newRow("null device") << "null";
+    QTest::newRow("endless device") << "zero";
+    QTest::newRow("terminal") << "ptmx";
+    QTest::newRow("link to a terminal") << "terminal-link";
+    QTest::newRow("socket") << "socket";
 }
 
 void EditorTextFileTest::readFailures() {
@@ -215,6 +237,11 @@ void EditorTextFileTest::readFailures() {
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
     QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    makeReadableDevice(path("null"), 1, 3, "/dev/null");
+    makeReadableDevice(path("zero"), 1, 5, "/dev/zero");
+    makeReadableDevice(path("ptmx"), 5, 2, "/dev/ptmx");
+    QVERIFY(QFile::link(path("ptmx"), path("terminal-link")));
+    makeSocket(path("socket"));
     const QString file = name.isEmpty() ? QString() : path(name);
     const auto result = EditorTextFile::read(file, cp932);
     QCOMPARE(result.failure, cannotOpen(file));
@@ -249,11 +276,15 @@ void EditorTextFileTest::textGrowingPastTheLimitIsRefused() {
     QCOMPARE(EditorTextFile::read(path("breaks.txt"), cp932).failure, tooLarge);
 }
 
-void EditorTextFileTest::endlessDeviceIsRefused() {
-    if (!QFile::exists("/dev/zero"))
-        QSKIP("no /dev/zero");
-    // Zero bytes end the text at once, but the file is still larger than a pane holds.
-    QCOMPARE(EditorTextFile::read("/dev/zero", cp932).failure, tooLarge);
+// The system does not know the size of these (0), so they are read to their end.
+void EditorTextFileTest::regularFilesOfUnknownSizeAreRead() {
+    if (!QFile::exists("/proc/self/status"))
+        QSKIP("no /proc");
+    QCOMPARE(statusOf("/proc/self/status").st_size, 0);
+    const auto result = EditorTextFile::read("/proc/self/status", cp932);
+    QCOMPARE(result.failure, QString());
+    QVERIFY(result.bytes.startsWith("Name:\t"));
+    QVERIFY(result.bytes.contains("\r\nPid:\t"));
 }
 
 void EditorTextFileTest::writeReplacesTheFile() {
