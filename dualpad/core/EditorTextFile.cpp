@@ -68,6 +68,14 @@ QString saveThrough(QSaveFile &file, const QString &path, const QByteArray &byte
 
 #ifdef Q_OS_UNIX
 
+// Qt gives file names to the system as UTF-8. A name that does not come back from its bytes
+// (a lone surrogate, a NUL that ends the name early) would reach another file, and so would one
+// holding the replacement mark, which stands for bytes that no name was decoded from.
+bool namesItsOwnFile(const QString &path) {
+    return !path.contains(QChar(0)) && !path.contains(QChar::ReplacementCharacter) &&
+           QFile::decodeName(QFile::encodeName(path)) == path;
+}
+
 bool clearNonBlocking(int descriptor) {
     const int flags = ::fcntl(descriptor, F_GETFL);
     return flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != -1;
@@ -80,7 +88,8 @@ bool clearNonBlocking(int descriptor) {
 bool openRegularFile(QFile &file, const QString &path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
-    if (::stat(name.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!namesItsOwnFile(path) || ::stat(name.constData(), &status) != 0 ||
+        !S_ISREG(status.st_mode))
         return false;
     const int descriptor = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
@@ -224,6 +233,8 @@ QString write(const QString &path, const QByteArray &bytes) {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};
+    if (!namesItsOwnFile(path))
+        return cannotCreate(path);
     const bool exists = ::stat(name.constData(), &status) == 0;
     // Opening a pipe or socket for writing waits for a reader.
     if (exists && (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)))

@@ -6,7 +6,9 @@
 #include <QString>
 
 // The editor text file: a pane's text as bytes in the system's code page, CR LF line breaks,
-// nothing added. Failures come back as the message to show, without its final ".".
+// nothing added. Failures come back as the message to show, without its final ".". A name that
+// would reach the system as the bytes of another name (a lone surrogate, a NUL, the replacement
+// mark that stands for undecodable bytes) is neither read nor written.
 namespace EditorTextFile {
 
 // The largest text a pane holds, in bytes of the file after the reading rules: 64 MiB. A pane

@@ -174,6 +174,8 @@ private slots:
     void writeKeepsOwnerAndMode_data();
     void writeKeepsOwnerAndMode();
     void writeInPlaceStoppedShortKeepsWhatWasWritten();
+    void namesThatWouldReachAnotherFile_data();
+    void namesThatWouldReachAnotherFile();
 
 private:
     QString path(const QString &name) const { return directory_->filePath(name); }
@@ -511,6 +513,31 @@ void EditorTextFileTest::writeInPlaceStoppedShortKeepsWhatWasWritten() {
     }
     QCOMPARE(failure, writeError);
     QCOMPARE(contents(path("b.txt")), QByteArray(4096, 'x'));
+}
+
+// Qt gives file names to the system as UTF-8. These names come out as the bytes of another
+// name, or stand for bytes that no name decoded from: none of them is opened or written.
+void EditorTextFileTest::namesThatWouldReachAnotherFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lone high surrogate") << u"a"_qs + QChar(0xd800) + u".txt"_qs;
+    QTest::newRow("lone low surrogate") << u"a"_qs + QChar(0xdc93) + u".txt"_qs;
+    QTest::newRow("replacement mark") << u"a\ufffd.txt"_qs;
+    QTest::newRow("NUL inside") << u"a.txt"_qs + QChar(0) + u".bak"_qs;
+}
+
+void EditorTextFileTest::namesThatWouldReachAnotherFile() {
+    QFETCH(QString, name);
+    const QStringList others{u"a.txt"_qs, u"a?.txt"_qs, u"a\ufffd.txt"_qs};
+    for (const QString &other : others)
+        put(path(other), "other");
+    const QString file = path(name);
+    const auto result = EditorTextFile::read(file, cp932);
+    QCOMPARE(result.failure, cannotOpen(file));
+    QVERIFY(result.bytes.isEmpty());
+    QCOMPARE(EditorTextFile::write(file, "new"), cannotCreate(file));
+    QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden).size(), others.size());
+    for (const QString &other : others)
+        QCOMPARE(contents(path(other)), QByteArray("other"));
 }
 
 QTEST_GUILESS_MAIN(EditorTextFileTest)
