@@ -1,9 +1,12 @@
 #include "CodePage.h"
 #include "CodePageTable.h"
+#include "OrdinaryUser.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
+#include <unistd.h>
 
 class CodePageTest : public QObject {
     Q_OBJECT
@@ -14,6 +17,7 @@ private slots:
     void duplicateCodesOfCodePage932();
     void fromLocale_data();
     void fromLocale();
+    void localeMadeWithoutRoot();
     void systemIsWhatWasSet();
 };
 
@@ -68,6 +72,23 @@ void CodePageTest::fromLocale() {
     qputenv("LC_ALL", before);
     std::setlocale(LC_ALL, "C");
     QCOMPARE(codePage.name(), codeset);
+}
+
+// A user without root makes the locale into a folder of their own and points LOCPATH at it.
+void CodePageTest::localeMadeWithoutRoot() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), OrdinaryUser::userId(),
+                     OrdinaryUser::groupId()),
+             0);
+    const QString locale = folder.filePath("ja_JP.CP932");
+    QCOMPARE(OrdinaryUser::run("localedef", {"-f", "WINDOWS-31J", "-i", "ja_JP", locale}),
+             QByteArray());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LOCPATH", folder.path());
+    environment.insert("LC_ALL", "ja_JP.CP932");
+    QCOMPARE(OrdinaryUser::run(EDITORTEXTFILE_CHILD, {"codepage"}, environment),
+             QByteArray("WINDOWS-31J"));
 }
 
 void CodePageTest::systemIsWhatWasSet() {
