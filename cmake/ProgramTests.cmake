@@ -1,8 +1,9 @@
-# add_program_test(NAME PLATFORM offscreen|xcb SOURCES ... [LIBRARIES ...] [TIMEOUT s])
+# add_program_test(NAME PLATFORM offscreen|xcb SOURCES ... [LIBRARIES ...] [TIMEOUT s]
+#                  [ENVIRONMENT VAR=value ...])
 # A QtTest executable registered with ctest. offscreen tests need no display; xcb tests run
 # against the X server in DISPLAY (./test starts Xvfb) and skip themselves without one.
 function(add_program_test name)
-    cmake_parse_arguments(ARG "" "PLATFORM;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PLATFORM;TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
     if(NOT BUILD_TESTING)
         return()
     endif()
@@ -24,5 +25,5 @@ function(add_program_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_PLATFORM}
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata")
+        ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};SHARED_TESTDATA=${PROJECT_SOURCE_DIR}/../shared/testdata;${ARG_ENVIRONMENT}")
 endfunction()

@@ -86,6 +86,9 @@ void TForm1::applyLook() {
         font.setItalic(rule.italic);
         findChild<QWidget *>(QLatin1String(rule.control))->setFont(font);
     }
+    // The designed sizes fit the window's own face; a stand-in face may need more room.
+    for (QLabel *label : {Label1, Label2, k})
+        label->resize(label->sizeHint());
 }
 
 void TForm1::connectHandlers() {

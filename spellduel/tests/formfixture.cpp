@@ -24,3 +24,12 @@ void FormFixture::setCaptions(const QString &assignments) {
         slot->show();
     }
 }
+
+void useStandInFaceFromEnvironment() {
+    const QString face = qEnvironmentVariable("SPELLDUEL_STAND_IN_FACE");
+    if (face.isEmpty())
+        return;
+    const QString windowFace = QStringLiteral("ＭＳ Ｐゴシック");
+    QFont::removeSubstitutions(windowFace);
+    QFont::insertSubstitution(windowFace, face);
+}

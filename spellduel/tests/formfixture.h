@@ -21,3 +21,8 @@ struct FormFixture {
     std::unique_ptr<TForm1> form;
     QStringList announcements;
 };
+
+// SPELLDUEL_STAND_IN_FACE, when set, names the one face that stands in for the window's own, so
+// that a test program can run under each face the package allows. Call it before the first
+// window exists: Qt keeps the face it found for a font.
+void useStandInFaceFromEnvironment();

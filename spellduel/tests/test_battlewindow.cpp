@@ -39,6 +39,7 @@ private slots:
 
 void BattleWindowTest::initTestCase() {
     prepareApplication(*qApp);
+    useStandInFaceFromEnvironment();
 }
 
 void BattleWindowTest::startsInItsInitialState() {
@@ -123,7 +124,18 @@ void BattleWindowTest::controlsStandWhereTheTableSays() {
     QWidget *control = fixture.form->client->findChild<QWidget *>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), fixture.form->client);
-    QTEST(control->geometry(), "bounds");
+    QFETCH(QRect, bounds);
+    auto *label = qobject_cast<QLabel *>(control);
+    if (label && label != fixture.form->iruiru) {
+        // A label keeps its place and takes the size of its text in whichever face stands in.
+        QCOMPARE(control->pos(), bounds.topLeft());
+        QCOMPARE(control->size(), label->sizeHint());
+        const QFontMetrics metrics = label->fontMetrics();
+        QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(metrics.height() <= label->height());
+    } else {
+        QCOMPARE(control->geometry(), bounds);
+    }
     QTEST(control->isVisibleTo(fixture.form.get()), "shown");
     QString text;
     if (auto *button = qobject_cast<QAbstractButton *>(control))
@@ -163,6 +175,8 @@ void BattleWindowTest::fontsOfTheWindowAndItsControls() {
     const QFontInfo resolved(form.font());
     QVERIFY2(resolved.family() == "IPAPGothic" || resolved.family() == "Noto Sans CJK JP",
              qPrintable(resolved.family()));
+    if (const QString face = qEnvironmentVariable("SPELLDUEL_STAND_IN_FACE"); !face.isEmpty())
+        QCOMPARE(resolved.family(), face);
 }
 
 void BattleWindowTest::windowCaptionBoundsAndLook() {
