@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <memory>
+
 // What only a real X server shows: the title the window manager gets, the frame's bounds,
 // the fonts that really render, and tooltips driven by real pointer events.
 class WindowXcbTest : public QObject {
@@ -25,6 +27,7 @@ private slots:
     void everyJapaneseTextHasGlyphs();
     void hintedButtonsShowTheirTooltipForAWhile();
     void outerBoundsUnderAWindowManager();
+    void boxTextWrapsAtHalfTheScreen_data();
     void boxTextWrapsAtHalfTheScreen();
     void cleanupTestCase();
 
@@ -129,10 +132,36 @@ void WindowXcbTest::outerBoundsUnderAWindowManager() {
     QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
 }
 
+void WindowXcbTest::boxTextWrapsAtHalfTheScreen_data() {
+    QTest::addColumn<int>("panelWidth");
+    QTest::newRow("whole screen free") << 0;
+    // A panel down the left edge, as a taskbar can be: the work area is narrower than the screen.
+    QTest::newRow("panel reserving 400 pixels") << 400;
+}
+
 void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
-    const int halfScreen = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+    QFETCH(int, panelWidth);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const int halfScreen = screen->geometry().width() / 2;
     if (halfScreen <= 500)
         QSKIP("Qt itself wraps at half of a screen this narrow");
+    std::unique_ptr<QWidget> panel;
+    if (panelWidth > 0) {
+        if (windowManager.state() != QProcess::Running ||
+            QStandardPaths::findExecutable("xprop").isEmpty())
+            QSKIP("a panel's strut needs xprop, and a window manager to make it a work area");
+        panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel->setGeometry(0, 0, panelWidth, screen->geometry().height());
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QProcess xprop;
+        xprop.start("xprop",
+                    {"-id", QString::number(panel->winId()), "-f", "_NET_WM_STRUT", "32c", "-set",
+                     "_NET_WM_STRUT", QStringLiteral("%1, 0, 0, 0").arg(panelWidth)});
+        QVERIFY(xprop.waitForFinished());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry().width(),
+                                  screen->geometry().width() - panelWidth, 5000);
+    }
     QList<QSize> labelSizes;
     BoxAnswerer answerer([&](QMessageBox *box) {
         labelSizes.append(box->findChild<QLabel *>("qt_msgbox_label")->size());
@@ -143,10 +172,15 @@ void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
     QCOMPARE(answerer.answered(), 2);
     const int lineHeight = QFontMetrics(qApp->font()).height();
     QVERIFY(labelSizes[0].height() < 2 * lineHeight);
-    // Wider than the 500 pixels Qt would allow, no wider than half the screen.
+    // Wider than the 500 pixels Qt would allow and than half the work area, no wider than half
+    // the screen.
     QVERIFY2(labelSizes[1].width() > 500 && labelSizes[1].width() <= halfScreen,
              qPrintable(QString::number(labelSizes[1].width())));
+    if (panel)
+        QVERIFY(labelSizes[1].width() > screen->availableGeometry().width() / 2);
     QVERIFY(labelSizes[1].height() >= 2 * lineHeight);
+    panel.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry(), screen->geometry(), 5000);
 }
 
 void WindowXcbTest::cleanupTestCase() {
