@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include "battleend.h"
-#include "drawtable.h"
-#include "hpnumber.h"
-#include "opponentmove.h"
-#include "outerboundskeeper.h"
-#include "randomsource.h"
-#include "slottable.h"
+#include "BattleEnd.h"
+#include "DrawTable.h"
+#include "HpNumber.h"
+#include "OpponentMove.h"
+#include "OuterBoundsKeeper.h"
+#include "RandomSource.h"
+#include "SlotTable.h"
 
 #include <QImageReader>
 

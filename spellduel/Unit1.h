@@ -1,7 +1,7 @@
 #pragma once
 
-#include "battleendbox.h"
-#include "spellcatalogue.h"
+#include "BattleEndBox.h"
+#include "SpellCatalogue.h"
 #include "ui_Unit1.h"
 
 #include <functional>

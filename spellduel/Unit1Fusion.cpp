@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include "finale.h"
-#include "fusion.h"
+#include "Finale.h"
+#include "Fusion.h"
 
 namespace {
 

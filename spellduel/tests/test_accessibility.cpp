@@ -1,8 +1,8 @@
 // The battle window as a screen reader reads it: over the AT-SPI accessibility bus, from
 // another process, while the window runs here. The test runs itself inside a private session
 // bus, so it needs no desktop session.
-#include "applicationsetup.h"
-#include "scriptedrandom.h"
+#include "ApplicationSetup.h"
+#include "ScriptedRandom.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -109,7 +109,7 @@ const Expected expectedControls[] = {
 
 } // namespace
 
-class AccessibilityTest : public QObject {
+class TestAccessibility : public QObject {
     Q_OBJECT
 
 private slots:
@@ -127,23 +127,23 @@ private:
     std::unique_ptr<TForm1> form;
 };
 
-void AccessibilityTest::initTestCase() {
+void TestAccessibility::initTestCase() {
     prepareApplication(*qApp);
 }
 
-void AccessibilityTest::init() {
+void TestAccessibility::init() {
     form = std::make_unique<TForm1>(random);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
-void AccessibilityTest::cleanup() {
+void TestAccessibility::cleanup() {
     form.reset();
 }
 
 // What the reader got must be what the player sees now: each control's caption or text, its
 // visibility, and the checked option.
-void AccessibilityTest::compareWithTheWindow(const QList<ReadNode> &controls) {
+void TestAccessibility::compareWithTheWindow(const QList<ReadNode> &controls) {
     QCOMPARE(controls.size(), qsizetype(std::size(expectedControls)));
     for (qsizetype index = 0; index < controls.size(); ++index) {
         const Expected &expected = expectedControls[index];
@@ -168,7 +168,7 @@ void AccessibilityTest::compareWithTheWindow(const QList<ReadNode> &controls) {
     }
 }
 
-void AccessibilityTest::everyControlIsReadWithWhatItIs() {
+void TestAccessibility::everyControlIsReadWithWhatItIs() {
     const QList<ReadNode> tree = readTree();
     QVERIFY(tree.size() > 2);
     QCOMPARE(tree[0].role, QStringLiteral("application"));
@@ -185,7 +185,7 @@ void AccessibilityTest::everyControlIsReadWithWhatItIs() {
     }
 }
 
-void AccessibilityTest::namesAndStatesFollowTheGame() {
+void TestAccessibility::namesAndStatesFollowTheGame() {
     // Draw ファヤ, サダー, フリズ, ウォタ, エアル, which the final fusion turns into a shown slot.
     random.push({0, 1, 2, 5, 6});
     QTest::mouseClick(form->mahou, Qt::LeftButton);
@@ -210,7 +210,7 @@ int main(int argc, char *argv[]) {
     }
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     QApplication application(argc, argv);
-    AccessibilityTest test;
+    TestAccessibility test;
     return QTest::qExec(&test, argc, argv);
 }
 

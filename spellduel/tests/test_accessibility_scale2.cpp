@@ -1,8 +1,8 @@
 // The battle window at a scale factor of 2, as on a high-density screen: every control keeps its
 // place and size in the window's own pixels, and every caption it can show fits inside it.
-#include "applicationsetup.h"
-#include "scriptedrandom.h"
-#include "spellcatalogue.h"
+#include "ApplicationSetup.h"
+#include "ScriptedRandom.h"
+#include "SpellCatalogue.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ int neededWidth(const QAbstractButton *control) {
 
 } // namespace
 
-class Scale2Test : public QObject {
+class TestAccessibilityScale2 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,28 +44,28 @@ private:
     std::unique_ptr<TForm1> form;
 };
 
-void Scale2Test::initTestCase() {
+void TestAccessibilityScale2::initTestCase() {
     prepareApplication(*qApp);
 }
 
-void Scale2Test::init() {
+void TestAccessibilityScale2::init() {
     form = std::make_unique<TForm1>(random);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
-void Scale2Test::cleanup() {
+void TestAccessibilityScale2::cleanup() {
     form.reset();
 }
 
-void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
+void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
     QCOMPARE(form->devicePixelRatio(), 2.0);
     QCOMPARE(form->frameGeometry(), QRect(190, 105, 596, 470));
     QCOMPARE(form->action->geometry(), QRect(80, 384, 121, 57));
     QCOMPARE(form->grab().size(), form->size() * 2);
 }
 
-void Scale2Test::everyCaptionFits() {
+void TestAccessibilityScale2::everyCaptionFits() {
     for (const QLabel *label : form->findChildren<QLabel *>())
         QVERIFY2(neededWidth(label) <= label->width(), qPrintable(label->objectName()));
     for (const QAbstractButton *control : form->findChildren<QAbstractButton *>()) {
@@ -74,7 +74,7 @@ void Scale2Test::everyCaptionFits() {
     }
 }
 
-void Scale2Test::longestSpellOfEachSlotFits_data() {
+void TestAccessibilityScale2::longestSpellOfEachSlotFits_data() {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<SlotGroup>("group");
     QTest::newRow("basic") << "waza1" << SlotGroup::Basic;
@@ -83,7 +83,7 @@ void Scale2Test::longestSpellOfEachSlotFits_data() {
     QTest::newRow("final") << "theend1" << SlotGroup::Final;
 }
 
-void Scale2Test::longestSpellOfEachSlotFits() {
+void TestAccessibilityScale2::longestSpellOfEachSlotFits() {
     QFETCH(QString, slot);
     QFETCH(SlotGroup, group);
     auto *option = form->findChild<QRadioButton *>(slot);
@@ -106,7 +106,7 @@ int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication application(argc, argv);
-    Scale2Test test;
+    TestAccessibilityScale2 test;
     return QTest::qExec(&test, argc, argv);
 }
 

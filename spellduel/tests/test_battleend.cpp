@@ -1,7 +1,7 @@
-#include "applicationsetup.h"
-#include "boxanswerer.h"
-#include "formfixture.h"
-#include "programtitle.h"
+#include "ApplicationSetup.h"
+#include "BoxAnswerer.h"
+#include "FormFixture.h"
+#include "ProgramTitle.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -16,7 +16,7 @@ static QString snapshot(const TForm1 &form) {
         .join(' ');
 }
 
-class BattleEndTest : public QObject {
+class TestBattleEnd : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,15 +32,15 @@ private slots:
     void spellsCarryIntoTheNextBattle();
 };
 
-void BattleEndTest::initTestCase() {
+void TestBattleEnd::initTestCase() {
     prepareApplication(*qApp);
 }
 
-void BattleEndTest::cleanup() {
+void TestBattleEnd::cleanup() {
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void BattleEndTest::endOfOneTurn_data() {
+void TestBattleEnd::endOfOneTurn_data() {
     QTest::addColumn<QString>("start"); // "omaehp iruhp katinuki" before a plain attack
     QTest::addColumn<int>("roll");
     QTest::addColumn<QStringList>("whileOpen"); // snapshot per box
@@ -74,7 +74,7 @@ void BattleEndTest::endOfOneTurn_data() {
         << "3000 3000 0";
 }
 
-void BattleEndTest::endOfOneTurn() {
+void TestBattleEnd::endOfOneTurn() {
     QFETCH(QString, start);
     QFETCH(int, roll);
     QFETCH(QStringList, whileOpen);
@@ -101,7 +101,7 @@ void BattleEndTest::endOfOneTurn() {
     }
 }
 
-void BattleEndTest::boxLooksAndAnswers_data() {
+void TestBattleEnd::boxLooksAndAnswers_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("iruhp");
     QTest::addColumn<QString>("text");
@@ -113,7 +113,7 @@ void BattleEndTest::boxLooksAndAnswers_data() {
                                         << "イルイルにやられた!残念!";
 }
 
-void BattleEndTest::boxLooksAndAnswers() {
+void TestBattleEnd::boxLooksAndAnswers() {
     QFETCH(int, key);
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
@@ -127,7 +127,7 @@ void BattleEndTest::boxLooksAndAnswers() {
         [&](QMessageBox *box) {
             looked = true;
             QCOMPARE(box->windowTitle(), programTitle(QCoreApplication::applicationFilePath()));
-            QCOMPARE(box->windowTitle(), QStringLiteral("test_battleend"));
+            QCOMPARE(box->windowTitle(), QStringLiteral("spellduel_test_battleend"));
             QCOMPARE(box->icon(), QMessageBox::NoIcon);
             QCOMPARE(box->buttons().size(), 1);
             QCOMPARE(box->buttons().first()->text(), QStringLiteral("OK"));
@@ -147,7 +147,7 @@ void BattleEndTest::boxLooksAndAnswers() {
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void BattleEndTest::fullBattleToAWinThenToALoss() {
+void TestBattleEnd::fullBattleToAWinThenToALoss() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
     form.show();
@@ -194,7 +194,7 @@ void BattleEndTest::fullBattleToAWinThenToALoss() {
     QCOMPARE(answerer.answered(), 3);
 }
 
-void BattleEndTest::timersTickWhileTheBoxIsOpen() {
+void TestBattleEnd::timersTickWhileTheBoxIsOpen() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
     form.show();
@@ -218,7 +218,7 @@ void BattleEndTest::timersTickWhileTheBoxIsOpen() {
     form.omega->stop();
 }
 
-void BattleEndTest::finalSlotStaysShownUntilTheTurnEnds() {
+void TestBattleEnd::finalSlotStaysShownUntilTheTurnEnds() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
     form.show();
@@ -238,7 +238,7 @@ void BattleEndTest::finalSlotStaysShownUntilTheTurnEnds() {
     QVERIFY(form.theend1->text().isEmpty());
 }
 
-void BattleEndTest::spellsCarryIntoTheNextBattle() {
+void TestBattleEnd::spellsCarryIntoTheNextBattle() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
     form.show();
@@ -256,5 +256,5 @@ void BattleEndTest::spellsCarryIntoTheNextBattle() {
     QCOMPARE(form.iruhp->text(), QStringLiteral("4000"));
 }
 
-QTEST_MAIN(BattleEndTest)
+QTEST_MAIN(TestBattleEnd)
 #include "test_battleend.moc"

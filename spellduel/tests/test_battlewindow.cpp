@@ -1,5 +1,5 @@
-#include "applicationsetup.h"
-#include "formfixture.h"
+#include "ApplicationSetup.h"
+#include "FormFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QTest>
 
-class BattleWindowTest : public QObject {
+class TestBattleWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -37,12 +37,12 @@ private slots:
     void closingDuringTheFinaleEndsAtOnce();
 };
 
-void BattleWindowTest::initTestCase() {
+void TestBattleWindow::initTestCase() {
     prepareApplication(*qApp);
     useStandInFaceFromEnvironment();
 }
 
-void BattleWindowTest::startsInItsInitialState() {
+void TestBattleWindow::startsInItsInitialState() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     QVERIFY(form.kougeki->isChecked());
@@ -70,7 +70,7 @@ void BattleWindowTest::startsInItsInitialState() {
     QVERIFY(!form.omega->isActive());
 }
 
-void BattleWindowTest::controlsStandWhereTheTableSays_data() {
+void TestBattleWindow::controlsStandWhereTheTableSays_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds");
     QTest::addColumn<QString>("text");
@@ -118,7 +118,7 @@ void BattleWindowTest::controlsStandWhereTheTableSays_data() {
     row("theend1", 88, 224, 113, 17, "", false);
 }
 
-void BattleWindowTest::controlsStandWhereTheTableSays() {
+void TestBattleWindow::controlsStandWhereTheTableSays() {
     QFETCH(QString, name);
     FormFixture fixture;
     QWidget *control = fixture.form->client->findChild<QWidget *>(name);
@@ -147,7 +147,7 @@ void BattleWindowTest::controlsStandWhereTheTableSays() {
     QTEST(text, "text");
 }
 
-void BattleWindowTest::fontsOfTheWindowAndItsControls() {
+void TestBattleWindow::fontsOfTheWindowAndItsControls() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
@@ -179,7 +179,7 @@ void BattleWindowTest::fontsOfTheWindowAndItsControls() {
         QCOMPARE(resolved.family(), face);
 }
 
-void BattleWindowTest::windowCaptionBoundsAndLook() {
+void TestBattleWindow::windowCaptionBoundsAndLook() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("ソルベリカ"));
@@ -193,7 +193,7 @@ void BattleWindowTest::windowCaptionBoundsAndLook() {
     QVERIFY(form.minimumSize().width() < 596 && form.maximumSize().width() > 596);
 }
 
-void BattleWindowTest::scrollBarsOnlyWhenTheContentIsCut() {
+void TestBattleWindow::scrollBarsOnlyWhenTheContentIsCut() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -214,7 +214,7 @@ void BattleWindowTest::scrollBarsOnlyWhenTheContentIsCut() {
     QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
 }
 
-void BattleWindowTest::pictureShowsItsTopLeftAtOwnSize() {
+void TestBattleWindow::pictureShowsItsTopLeftAtOwnSize() {
     FormFixture fixture;
     QLabel *picture = fixture.form->iruiru;
     const QImage image = picture->pixmap().toImage();
@@ -232,7 +232,7 @@ void BattleWindowTest::pictureShowsItsTopLeftAtOwnSize() {
     QCOMPARE(shown, expected);
 }
 
-void BattleWindowTest::circleIsNavyWithABlackOutline() {
+void TestBattleWindow::circleIsNavyWithABlackOutline() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -251,7 +251,7 @@ void BattleWindowTest::circleIsNavyWithABlackOutline() {
     QVERIFY(form.en->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-void BattleWindowTest::onlyTheFiveHintedButtonsHaveTooltips() {
+void TestBattleWindow::onlyTheFiveHintedButtonsHaveTooltips() {
     FormFixture fixture;
     const QMap<QString, QString> hints = {
         {"mahou", "空いている選択肢に魔法を追加します"},  {"gattai1", "上と真ん中を合体させます。"},
@@ -266,11 +266,11 @@ void BattleWindowTest::onlyTheFiveHintedButtonsHaveTooltips() {
     }
 }
 
-void BattleWindowTest::tooltipTiming() {
+void TestBattleWindow::tooltipTiming() {
     QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
 }
 
-void BattleWindowTest::checkingAnOptionUnchecksTheOthers() {
+void TestBattleWindow::checkingAnOptionUnchecksTheOthers() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -283,7 +283,7 @@ void BattleWindowTest::checkingAnOptionUnchecksTheOthers() {
     QVERIFY(!form.waza3->isChecked());
 }
 
-void BattleWindowTest::hidingShowingAndCaptionsKeepTheCheckedState() {
+void TestBattleWindow::hidingShowingAndCaptionsKeepTheCheckedState() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -312,7 +312,7 @@ void BattleWindowTest::hidingShowingAndCaptionsKeepTheCheckedState() {
     QVERIFY(!form.ra2->isChecked());
 }
 
-void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt_data() {
+void TestBattleWindow::clickingAnywhereOnAnOptionChecksIt_data() {
     QTest::addColumn<QPoint>("position");
     QTest::newRow("top left") << QPoint(0, 0);
     QTest::newRow("centre") << QPoint(36, 8);
@@ -320,7 +320,7 @@ void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt_data() {
     QTest::newRow("right edge middle") << QPoint(70, 8);
 }
 
-void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt() {
+void TestBattleWindow::clickingAnywhereOnAnOptionChecksIt() {
     QFETCH(QPoint, position);
     FormFixture fixture;
     TForm1 &form = *fixture.form;
@@ -335,7 +335,7 @@ void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt() {
     QVERIFY(form.waza5->isChecked());
 }
 
-void BattleWindowTest::clickingTheCheckedOptionChangesNothing() {
+void TestBattleWindow::clickingTheCheckedOptionChangesNothing() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -347,7 +347,7 @@ void BattleWindowTest::clickingTheCheckedOptionChangesNothing() {
     QCOMPARE(fixture.random.boundsAsked(), QList<int>());
 }
 
-void BattleWindowTest::focusStartsOnDrawButtonAndEnterPressesIt() {
+void TestBattleWindow::focusStartsOnDrawButtonAndEnterPressesIt() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -362,7 +362,7 @@ void BattleWindowTest::focusStartsOnDrawButtonAndEnterPressesIt() {
     QCOMPARE(fixture.random.remaining(), 0);
 }
 
-void BattleWindowTest::spacePressesTheFocusedButton() {
+void TestBattleWindow::spacePressesTheFocusedButton() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -374,7 +374,7 @@ void BattleWindowTest::spacePressesTheFocusedButton() {
     QCOMPARE(fixture.random.remaining(), 0);
 }
 
-void BattleWindowTest::tabVisitsTheCheckedOptionOnly_data() {
+void TestBattleWindow::tabVisitsTheCheckedOptionOnly_data() {
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("hidden"); // hidden again after checking
@@ -412,7 +412,7 @@ void BattleWindowTest::tabVisitsTheCheckedOptionOnly_data() {
                                 << "" << final;
 }
 
-void BattleWindowTest::tabVisitsTheCheckedOptionOnly() {
+void TestBattleWindow::tabVisitsTheCheckedOptionOnly() {
     QFETCH(QString, checked);
     QFETCH(QString, shown);
     QFETCH(QString, hidden);
@@ -448,7 +448,7 @@ void BattleWindowTest::tabVisitsTheCheckedOptionOnly() {
     QCOMPARE(visited, rotated);
 }
 
-void BattleWindowTest::seededOnceFromTheClock() {
+void TestBattleWindow::seededOnceFromTheClock() {
     FormFixture fixture;
     QCOMPARE(fixture.random.seedCount(), 1);
     fixture.form->show();
@@ -456,7 +456,7 @@ void BattleWindowTest::seededOnceFromTheClock() {
     QCOMPARE(fixture.random.seedCount(), 1);
 }
 
-void BattleWindowTest::closingDuringTheFinaleEndsAtOnce() {
+void TestBattleWindow::closingDuringTheFinaleEndsAtOnce() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -477,5 +477,5 @@ void BattleWindowTest::closingDuringTheFinaleEndsAtOnce() {
     QVERIFY(elapsed.elapsed() < 1000);
 }
 
-QTEST_MAIN(BattleWindowTest)
+QTEST_MAIN(TestBattleWindow)
 #include "test_battlewindow.moc"

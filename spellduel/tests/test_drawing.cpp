@@ -1,10 +1,10 @@
-#include "applicationsetup.h"
-#include "formfixture.h"
+#include "ApplicationSetup.h"
+#include "FormFixture.h"
 
 #include <QApplication>
 #include <QTest>
 
-class DrawingTest : public QObject {
+class TestDrawing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -15,11 +15,11 @@ private slots:
     void checkedEmptySlotStaysCheckedAndIsFilled();
 };
 
-void DrawingTest::initTestCase() {
+void TestDrawing::initTestCase() {
     prepareApplication(*qApp);
 }
 
-void DrawingTest::fillsOnlyEmptySlots_data() {
+void TestDrawing::fillsOnlyEmptySlots_data() {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QList<int>>("draws");
     QTest::addColumn<QStringList>("after");
@@ -39,7 +39,7 @@ void DrawingTest::fillsOnlyEmptySlots_data() {
         << QStringList{"フリズ", "x", "フリズ", "フリズ", "グラビ"};
 }
 
-void DrawingTest::fillsOnlyEmptySlots() {
+void TestDrawing::fillsOnlyEmptySlots() {
     QFETCH(QStringList, before);
     QFETCH(QList<int>, draws);
     FormFixture fixture;
@@ -56,7 +56,7 @@ void DrawingTest::fillsOnlyEmptySlots() {
     QCOMPARE(fixture.random.boundsAsked(), QList<int>(5, 7));
 }
 
-void DrawingTest::changesNothingElse() {
+void TestDrawing::changesNothingElse() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     fixture.setCaptions("ra2=グラビ");
@@ -76,7 +76,7 @@ void DrawingTest::changesNothingElse() {
     QVERIFY(fixture.announcements.isEmpty());
 }
 
-void DrawingTest::checkedEmptySlotStaysCheckedAndIsFilled() {
+void TestDrawing::checkedEmptySlotStaysCheckedAndIsFilled() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -91,5 +91,5 @@ void DrawingTest::checkedEmptySlotStaysCheckedAndIsFilled() {
     QCOMPARE(form.iruhp->text(), QStringLiteral("2750"));
 }
 
-QTEST_MAIN(DrawingTest)
+QTEST_MAIN(TestDrawing)
 #include "test_drawing.moc"

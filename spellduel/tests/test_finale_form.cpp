@@ -1,6 +1,6 @@
 // The finale on the real battle window: cast a final spell, then drive the timer's ticks.
-#include "battleendbox.h"
-#include "scriptedrandom.h"
+#include "BattleEndBox.h"
+#include "ScriptedRandom.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@ QRect centred(int size) {
 
 } // namespace
 
-class FinaleFormTest : public QObject {
+class TestFinaleForm : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -36,20 +36,20 @@ private:
     QStringList announcements;
 };
 
-void FinaleFormTest::init() {
+void TestFinaleForm::init() {
     form = std::make_unique<TForm1>(random);
     form->announceBattleEnd = [this](const QString &text) { announcements << text; };
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
-void FinaleFormTest::cleanup() {
+void TestFinaleForm::cleanup() {
     form.reset();
     announcements.clear();
 }
 
 // Five blank spells fused into "ヲメガ" and cast; the opponent does nothing meanwhile.
-void FinaleFormTest::castFinalSpell() {
+void TestFinaleForm::castFinalSpell() {
     for (QRadioButton *slot : {form->waza1, form->waza2, form->waza3, form->waza4, form->waza5})
         slot->setText(QStringLiteral("ハズレ"));
     QTest::mouseClick(form->theend, Qt::LeftButton);
@@ -58,7 +58,7 @@ void FinaleFormTest::castFinalSpell() {
     QTest::mouseClick(form->action, Qt::LeftButton);
 }
 
-int FinaleFormTest::ticksUntilStop(int firstSize) {
+int TestFinaleForm::ticksUntilStop(int firstSize) {
     int ticks = 0;
     while (form->omega->isActive() && ticks < 100) {
         form->omegaTimer();
@@ -70,7 +70,7 @@ int FinaleFormTest::ticksUntilStop(int firstSize) {
     return ticks;
 }
 
-void FinaleFormTest::firstAndLaterRuns() {
+void TestFinaleForm::firstAndLaterRuns() {
     QCOMPARE(form->omega->interval(), 100);
     QVERIFY(!form->omega->isActive());
     castFinalSpell();
@@ -91,7 +91,7 @@ void FinaleFormTest::firstAndLaterRuns() {
     }
 }
 
-void FinaleFormTest::startWhileRunningChangesNothing() {
+void TestFinaleForm::startWhileRunningChangesNothing() {
     castFinalSpell();
     for (int tick = 0; tick < 5; ++tick)
         form->omegaTimer();
@@ -105,7 +105,7 @@ void FinaleFormTest::startWhileRunningChangesNothing() {
     QCOMPARE(ticksUntilStop(60), 24 - 5);
 }
 
-void FinaleFormTest::circleIsPaintedOverThePicture() {
+void TestFinaleForm::circleIsPaintedOverThePicture() {
     const QPoint centre(450, 150);
     const QPoint abovePicture(450, 30);
     const QImage before = form->client->grab().toImage();
@@ -122,7 +122,7 @@ void FinaleFormTest::circleIsPaintedOverThePicture() {
 }
 
 // An animation started in the turn that wins the battle plays on behind the real box.
-void FinaleFormTest::ticksGoOnBehindTheBattleEndBox() {
+void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
     form->announceBattleEnd = showBattleEndBox;
     int sizeWhenOpened = -1;
     int sizeWhenAnswered = -1;
@@ -154,7 +154,7 @@ void FinaleFormTest::ticksGoOnBehindTheBattleEndBox() {
     QCOMPARE(form->iruhp->text(), QStringLiteral("4000"));
 }
 
-void FinaleFormTest::closingTheWindowEndsTheProgram() {
+void TestFinaleForm::closingTheWindowEndsTheProgram() {
     castFinalSpell();
     QVERIFY(form->omega->isActive());
     bool gaveUp = false;
@@ -170,5 +170,5 @@ void FinaleFormTest::closingTheWindowEndsTheProgram() {
     QVERIFY2(!gaveUp, "the event loop went on after the window closed");
 }
 
-QTEST_MAIN(FinaleFormTest)
+QTEST_MAIN(TestFinaleForm)
 #include "test_finale_form.moc"

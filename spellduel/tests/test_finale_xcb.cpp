@@ -1,20 +1,20 @@
 // The finale as the X server really shows it: the growing circle over the opponent's picture
 // in a real window. With SPELLDUEL_FINALE_SCREENSHOT set, the grabbed window is saved there.
-#include "applicationsetup.h"
-#include "scriptedrandom.h"
+#include "ApplicationSetup.h"
+#include "ScriptedRandom.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 
-class FinaleXcbTest : public QObject {
+class TestFinaleXcb : public QObject {
     Q_OBJECT
 private slots:
     void circleShowsOverThePictureWhileRunning();
 };
 
-void FinaleXcbTest::circleShowsOverThePictureWhileRunning() {
+void TestFinaleXcb::circleShowsOverThePictureWhileRunning() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     prepareApplication(*qApp);
     ScriptedRandom random;
@@ -51,5 +51,5 @@ void FinaleXcbTest::circleShowsOverThePictureWhileRunning() {
         QVERIFY(screen.save(path));
 }
 
-QTEST_MAIN(FinaleXcbTest)
+QTEST_MAIN(TestFinaleXcb)
 #include "test_finale_xcb.moc"

@@ -1,6 +1,6 @@
 // The fusion buttons of the real battle window: click them, read the slots' captions and
 // visibility.
-#include "scriptedrandom.h"
+#include "ScriptedRandom.h"
 #include "Unit1.h"
 
 #include <QTest>
@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-class FusionFormTest : public QObject {
+class TestFusionForm : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -60,30 +60,30 @@ private:
     std::unique_ptr<TForm1> form;
 };
 
-void FusionFormTest::init() {
+void TestFusionForm::init() {
     openWindow();
 }
 
-void FusionFormTest::openWindow() {
+void TestFusionForm::openWindow() {
     form = std::make_unique<TForm1>(random);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
 
-void FusionFormTest::cleanup() {
+void TestFusionForm::cleanup() {
     form.reset();
 }
 
-void FusionFormTest::setBasicSlots(const QStringList &captions) {
+void TestFusionForm::setBasicSlots(const QStringList &captions) {
     for (int slot = 0; slot < 5; ++slot)
         option(QStringLiteral("waza%1").arg(slot + 1))->setText(captions.value(slot));
 }
 
-void FusionFormTest::press(const QString &button) {
+void TestFusionForm::press(const QString &button) {
     QTest::mouseClick(form->findChild<QPushButton *>(button), Qt::LeftButton);
 }
 
-void FusionFormTest::press_data() {
+void TestFusionForm::press_data() {
     QTest::addColumn<QStringList>("basicSlots");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("result"); // empty: the slot is left as it was
@@ -120,7 +120,7 @@ void FusionFormTest::press_data() {
 
 // Every press must give the same result whatever the slot showed before, and touch no other
 // fused slot.
-void FusionFormTest::press() {
+void TestFusionForm::press() {
     QFETCH(QStringList, basicSlots);
     QFETCH(QString, button);
     QFETCH(QString, result);
@@ -152,7 +152,7 @@ void FusionFormTest::press() {
     }
 }
 
-void FusionFormTest::threeBlankSpellsLeaveTheSlotHidden() {
+void TestFusionForm::threeBlankSpellsLeaveTheSlotHidden() {
     setBasicSlots(QStringList(5, blank));
     VisibilityLog log;
     form->ga1->installEventFilter(&log);
@@ -162,7 +162,7 @@ void FusionFormTest::threeBlankSpellsLeaveTheSlotHidden() {
     QCOMPARE(form->ga1->text(), QString());
 }
 
-void FusionFormTest::repeatedPresses() {
+void TestFusionForm::repeatedPresses() {
     setBasicSlots({fire, fire});
     for (int time = 0; time < 3; ++time) {
         press("gattai1");
@@ -178,7 +178,7 @@ void FusionFormTest::repeatedPresses() {
     QVERIFY(form->ra2->isVisible());
 }
 
-void FusionFormTest::checkedStateIsLeftAlone() {
+void TestFusionForm::checkedStateIsLeftAlone() {
     setBasicSlots({water, air, air, air, air});
     for (const QString &button : fusionButtons)
         press(button);
@@ -194,7 +194,7 @@ void FusionFormTest::checkedStateIsLeftAlone() {
         QVERIFY2(option(name)->isVisible() && !option(name)->isChecked(), qPrintable(name));
 }
 
-void FusionFormTest::hiddenCheckedSlotComesBackChecked() {
+void TestFusionForm::hiddenCheckedSlotComesBackChecked() {
     setBasicSlots({repair, repair, repair});
     press("gattai5");
     QTest::mouseClick(form->ga1, Qt::LeftButton);
@@ -209,5 +209,5 @@ void FusionFormTest::hiddenCheckedSlotComesBackChecked() {
     QCOMPARE(form->ga1->text(), QStringLiteral("リペルガ"));
 }
 
-QTEST_MAIN(FusionFormTest)
+QTEST_MAIN(TestFusionForm)
 #include "test_fusion_form.moc"

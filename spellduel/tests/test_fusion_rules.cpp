@@ -1,5 +1,5 @@
 // The fusion rule lists against the outcome tables, on a slot double that records every call.
-#include "fusion.h"
+#include "Fusion.h"
 
 #include <QTest>
 
@@ -87,7 +87,7 @@ const Outcome unchanged{};
 
 Q_DECLARE_METATYPE(Outcome)
 
-class FusionRulesTest : public QObject {
+class TestFusionRules : public QObject {
     Q_OBJECT
 private slots:
     void pairTable_data();
@@ -98,7 +98,7 @@ private slots:
     void finalTable();
 };
 
-void FusionRulesTest::pairTable_data() {
+void TestFusionRules::pairTable_data() {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<Outcome>("expected");
     // Rows: the upper input, columns: the lower input, both in the order of basicContents.
@@ -121,13 +121,13 @@ void FusionRulesTest::pairTable_data() {
     }
 }
 
-void FusionRulesTest::pairTable() {
+void TestFusionRules::pairTable() {
     QFETCH(QStringList, inputs);
     QFETCH(Outcome, expected);
     checkOutcome(pairFusionRules(), inputs, expected);
 }
 
-void FusionRulesTest::tripleTable_data() {
+void TestFusionRules::tripleTable_data() {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<Outcome>("expected");
     const QMap<QStringList, Outcome> fusing{
@@ -151,19 +151,19 @@ void FusionRulesTest::tripleTable_data() {
     }
 }
 
-void FusionRulesTest::tripleTable() {
+void TestFusionRules::tripleTable() {
     QFETCH(QStringList, inputs);
     QFETCH(Outcome, expected);
     checkOutcome(tripleFusionRules(), inputs, expected);
 }
 
-void FusionRulesTest::threeBlankSpellsShowThenHide() {
+void TestFusionRules::threeBlankSpellsShowThenHide() {
     RecordingSlot slot(false);
     applyFusionRules(tripleFusionRules(), {blank, blank, blank}, slot);
     QCOMPARE(slot.calls, QStringList({"show", "hide"}));
 }
 
-void FusionRulesTest::finalTable() {
+void TestFusionRules::finalTable() {
     const QMap<QStringList, Outcome> fusing{
         {{fire, thunder, ice, water, air}, shows("アルティマ")},
         {{blank, blank, blank, blank, blank}, shows("ヲメガ")},
@@ -183,5 +183,5 @@ void FusionRulesTest::finalTable() {
     QCOMPARE(fused, 2);
 }
 
-QTEST_APPLESS_MAIN(FusionRulesTest)
+QTEST_APPLESS_MAIN(TestFusionRules)
 #include "test_fusion_rules.moc"

@@ -1,7 +1,7 @@
 // Plays the real battle window at random and checks after every step what must always hold.
 // SPELLDUEL_RANDOMPLAY_SEED and SPELLDUEL_RANDOMPLAY_STEPS replay or shorten a run.
-#include "randomsource.h"
-#include "spellcatalogue.h"
+#include "RandomSource.h"
+#include "SpellCatalogue.h"
 #include "Unit1.h"
 
 #include <map>
@@ -60,7 +60,7 @@ const FusedSlot fusedSlots[] = {
 
 } // namespace
 
-class RandomPlayTest : public QObject {
+class TestRandomPlay : public QObject {
     Q_OBJECT
 private slots:
     void invariantsHoldThroughoutRandomPlay();
@@ -81,7 +81,7 @@ private:
 };
 
 // One random act of the player, or one tick of a running finale; returns what it did.
-QString RandomPlayTest::takeStep() {
+QString TestRandomPlay::takeStep() {
     const int kind = std::uniform_int_distribution(0, 9)(choices);
     if (kind >= 8 && form->omega->isActive()) {
         form->omegaTimer();
@@ -117,7 +117,7 @@ QString RandomPlayTest::takeStep() {
     return QStringLiteral("press ") + name;
 }
 
-QString RandomPlayTest::brokenInvariant() const {
+QString TestRandomPlay::brokenInvariant() const {
     int checked = 0;
     for (const QString &name : optionNames)
         checked += option(name)->isChecked();
@@ -152,7 +152,7 @@ QString RandomPlayTest::brokenInvariant() const {
     return {};
 }
 
-void RandomPlayTest::invariantsHoldThroughoutRandomPlay() {
+void TestRandomPlay::invariantsHoldThroughoutRandomPlay() {
     const unsigned seed = fromEnvironment("SPELLDUEL_RANDOMPLAY_SEED", defaultSeed);
     const int steps = fromEnvironment("SPELLDUEL_RANDOMPLAY_STEPS", defaultSteps);
     StickyRandom game(seed);
@@ -180,5 +180,5 @@ void RandomPlayTest::invariantsHoldThroughoutRandomPlay() {
     }
 }
 
-QTEST_MAIN(RandomPlayTest)
+QTEST_MAIN(TestRandomPlay)
 #include "test_randomplay.moc"

@@ -1,13 +1,13 @@
-#include "drawtable.h"
-#include "slottable.h"
-#include "spellcatalogue.h"
+#include "DrawTable.h"
+#include "SlotTable.h"
+#include "SpellCatalogue.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(SlotGroup)
 Q_DECLARE_METATYPE(HpTarget)
 
-class SpellCatalogueTest : public QObject {
+class TestSpellCatalogue : public QObject {
     Q_OBJECT
 
 private slots:
@@ -20,7 +20,7 @@ private slots:
     void slotsCoverTheirBasicSlots();
 };
 
-void SpellCatalogueTest::castableSpells_data() {
+void TestSpellCatalogue::castableSpells_data() {
     QTest::addColumn<SlotGroup>("group");
     QTest::addColumn<QString>("name");
     QTest::addColumn<HpTarget>("target");
@@ -62,7 +62,7 @@ void SpellCatalogueTest::castableSpells_data() {
     row(Final, "ヲメガ", opponent, -10000, "イルイルに10000ダメージ！", true);
 }
 
-void SpellCatalogueTest::castableSpells() {
+void TestSpellCatalogue::castableSpells() {
     QFETCH(SlotGroup, group);
     QFETCH(QString, name);
     const std::optional<Spell> spell = findSpell(group, name);
@@ -75,7 +75,7 @@ void SpellCatalogueTest::castableSpells() {
     QTEST(spell->startsFinale, "finale");
 }
 
-void SpellCatalogueTest::namesCastNothingOutsideTheirGroup_data() {
+void TestSpellCatalogue::namesCastNothingOutsideTheirGroup_data() {
     QTest::addColumn<SlotGroup>("group");
     QTest::addColumn<QString>("caption");
     QTest::newRow("blank spell") << SlotGroup::Basic << QStringLiteral("ハズレ");
@@ -91,13 +91,13 @@ void SpellCatalogueTest::namesCastNothingOutsideTheirGroup_data() {
         << SlotGroup::Basic << QStringLiteral("攻撃(魔法は全部捨てます)");
 }
 
-void SpellCatalogueTest::namesCastNothingOutsideTheirGroup() {
+void TestSpellCatalogue::namesCastNothingOutsideTheirGroup() {
     QFETCH(SlotGroup, group);
     QFETCH(QString, caption);
     QVERIFY(!findSpell(group, caption));
 }
 
-void SpellCatalogueTest::nameListsByTier() {
+void TestSpellCatalogue::nameListsByTier() {
     QCOMPARE(spellNames(SlotGroup::Basic),
              QStringList({"ファヤ", "サダー", "フリズ", "リペル", "ハズレ", "ウォタ", "エアル"}));
     QCOMPARE(spellNames(SlotGroup::Pair).size(), 9);
@@ -110,14 +110,14 @@ void SpellCatalogueTest::nameListsByTier() {
     QCOMPARE(all.size(), 7 + 9 + 7 + 2);
 }
 
-void SpellCatalogueTest::drawTableFollowsBasicOrder() {
+void TestSpellCatalogue::drawTableFollowsBasicOrder() {
     const QStringList basic = spellNames(SlotGroup::Basic);
     for (int value = 0; value < drawBound; ++value)
         QCOMPARE(drawnSpell(value), basic.at(value));
     QCOMPARE(drawnSpell(4), QStringLiteral("ハズレ"));
 }
 
-void SpellCatalogueTest::slotsCoverTheirBasicSlots() {
+void TestSpellCatalogue::slotsCoverTheirBasicSlots() {
     QStringList order;
     QStringList coverage;
     for (const SlotRule &rule : slotsInCastOrder()) {
@@ -133,5 +133,5 @@ void SpellCatalogueTest::slotsCoverTheirBasicSlots() {
                           "ga3:waza3,waza4,waza5", "theend1:waza1,waza2,waza3,waza4,waza5"}));
 }
 
-QTEST_APPLESS_MAIN(SpellCatalogueTest)
+QTEST_APPLESS_MAIN(TestSpellCatalogue)
 #include "test_spellcatalogue.moc"

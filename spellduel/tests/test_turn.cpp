@@ -1,5 +1,5 @@
-#include "applicationsetup.h"
-#include "formfixture.h"
+#include "ApplicationSetup.h"
+#include "FormFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,7 +36,7 @@ private:
 
 } // namespace
 
-class TurnTest : public QObject {
+class TestTurn : public QObject {
     Q_OBJECT
 
 private slots:
@@ -51,11 +51,11 @@ private slots:
     void finalSpellDuringARunningFinaleChangesNothing();
 };
 
-void TurnTest::initTestCase() {
+void TestTurn::initTestCase() {
     prepareApplication(*qApp);
 }
 
-void TurnTest::oneTurn_data() {
+void TestTurn::oneTurn_data() {
     QTest::addColumn<QString>("captions");   // before the turn; fused slots named here are shown
     QTest::addColumn<QString>("checked");    // the player's choice
     QTest::addColumn<bool>("hideChecked");   // the choice was hidden by an earlier turn
@@ -152,7 +152,7 @@ void TurnTest::oneTurn_data() {
         << none << true;
 }
 
-void TurnTest::oneTurn() {
+void TestTurn::oneTurn() {
     QFETCH(QString, captions);
     QFETCH(QString, checked);
     QFETCH(bool, hideChecked);
@@ -199,7 +199,7 @@ void TurnTest::oneTurn() {
     QCOMPARE(form.katinuki->text(), QStringLiteral("0"));
 }
 
-void TurnTest::checkedPairSlotKeepsEmptyingItsBasicSlots() {
+void TestTurn::checkedPairSlotKeepsEmptyingItsBasicSlots() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -219,7 +219,7 @@ void TurnTest::checkedPairSlotKeepsEmptyingItsBasicSlots() {
     QCOMPARE(fixture.basicCaptions(), QStringList({"", "", "リペル", "リペル", "リペル"}));
 }
 
-void TurnTest::fusedSpellNotChosenIsGoneButItsBasicsStay() {
+void TestTurn::fusedSpellNotChosenIsGoneButItsBasicsStay() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -233,7 +233,7 @@ void TurnTest::fusedSpellNotChosenIsGoneButItsBasicsStay() {
     QCOMPARE(fixture.basicCaptions(), QStringList({"", "ウォタ", "ウォタ", "", ""}));
 }
 
-void TurnTest::castingFromAnySlotOfAGroupIsAlike() {
+void TestTurn::castingFromAnySlotOfAGroupIsAlike() {
     for (const char *slot : {"ra1", "ra2", "ra3", "ra4"}) {
         FormFixture fixture;
         TForm1 &form = *fixture.form;
@@ -247,7 +247,7 @@ void TurnTest::castingFromAnySlotOfAGroupIsAlike() {
     }
 }
 
-void TurnTest::attackClearsPairSlotsBeforeTripleSlots() {
+void TestTurn::attackClearsPairSlotsBeforeTripleSlots() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     fixture.setCaptions("ra1=グラビ ra2=グラビ ra3=ポイズ ra4=ホーリ ga1=サダガ ga2=サダガ "
@@ -260,7 +260,7 @@ void TurnTest::attackClearsPairSlotsBeforeTripleSlots() {
                                        "ra4: ga1 ga2 ga3", "ga1:", "ga2:", "ga3:"}));
 }
 
-void TurnTest::cleanUpEmptiesAllBeforeHidingThenTheFinalSlot() {
+void TestTurn::cleanUpEmptiesAllBeforeHidingThenTheFinalSlot() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     fixture.setCaptions("ra1=グラビ ra4=ホーリ ga2=サダガ theend1=ヲメガ");
@@ -273,7 +273,7 @@ void TurnTest::cleanUpEmptiesAllBeforeHidingThenTheFinalSlot() {
              QStringList({"ra1: theend1", "ra4: theend1", "ga2: theend1", "theend1:"}));
 }
 
-void TurnTest::finalSpellDuringARunningFinaleChangesNothing() {
+void TestTurn::finalSpellDuringARunningFinaleChangesNothing() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     fixture.setCaptions("theend1=ヲメガ");
@@ -294,5 +294,5 @@ void TurnTest::finalSpellDuringARunningFinaleChangesNothing() {
     QVERIFY(form.en->isVisibleTo(&form));
 }
 
-QTEST_MAIN(TurnTest)
+QTEST_MAIN(TestTurn)
 #include "test_turn.moc"

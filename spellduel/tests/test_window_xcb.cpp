@@ -1,10 +1,10 @@
-#include "applicationsetup.h"
-#include "battleend.h"
-#include "battleendbox.h"
-#include "boxanswerer.h"
-#include "formfixture.h"
-#include "opponentmove.h"
-#include "spellcatalogue.h"
+#include "ApplicationSetup.h"
+#include "BattleEnd.h"
+#include "BattleEndBox.h"
+#include "BoxAnswerer.h"
+#include "FormFixture.h"
+#include "OpponentMove.h"
+#include "SpellCatalogue.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,7 +18,7 @@
 
 // What only a real X server shows: the title the window manager gets, the frame's bounds,
 // the fonts that really render, and tooltips driven by real pointer events.
-class WindowXcbTest : public QObject {
+class TestWindowXcb : public QObject {
     Q_OBJECT
 
 private slots:
@@ -35,7 +35,7 @@ private:
     QProcess windowManager;
 };
 
-void WindowXcbTest::initTestCase() {
+void TestWindowXcb::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     prepareApplication(*qApp);
     // Bare Xvfb has no window manager; frames and activation need one.
@@ -46,7 +46,7 @@ void WindowXcbTest::initTestCase() {
     }
 }
 
-void WindowXcbTest::titleIsExactlyTheCaption() {
+void TestWindowXcb::titleIsExactlyTheCaption() {
     if (QStandardPaths::findExecutable("xprop").isEmpty())
         QSKIP("xprop is not installed");
     FormFixture fixture;
@@ -59,7 +59,7 @@ void WindowXcbTest::titleIsExactlyTheCaption() {
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ソルベリカ\""));
 }
 
-void WindowXcbTest::everyJapaneseTextHasGlyphs() {
+void TestWindowXcb::everyJapaneseTextHasGlyphs() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     // The window's face has no fallback font, so every text the game can write into it counts:
@@ -97,7 +97,7 @@ void WindowXcbTest::everyJapaneseTextHasGlyphs() {
     }
 }
 
-void WindowXcbTest::hintedButtonsShowTheirTooltipForAWhile() {
+void TestWindowXcb::hintedButtonsShowTheirTooltipForAWhile() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
     form.show();
@@ -121,7 +121,7 @@ void WindowXcbTest::hintedButtonsShowTheirTooltipForAWhile() {
     QVERIFY(!QToolTip::isVisible());
 }
 
-void WindowXcbTest::outerBoundsUnderAWindowManager() {
+void TestWindowXcb::outerBoundsUnderAWindowManager() {
     if (windowManager.state() != QProcess::Running)
         QSKIP("openbox is missing or another window manager runs");
     FormFixture fixture;
@@ -132,14 +132,14 @@ void WindowXcbTest::outerBoundsUnderAWindowManager() {
     QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
 }
 
-void WindowXcbTest::boxTextWrapsAtHalfTheScreen_data() {
+void TestWindowXcb::boxTextWrapsAtHalfTheScreen_data() {
     QTest::addColumn<int>("panelWidth");
     QTest::newRow("whole screen free") << 0;
     // A panel down the left edge, as a taskbar can be: the work area is narrower than the screen.
     QTest::newRow("panel reserving 400 pixels") << 400;
 }
 
-void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
+void TestWindowXcb::boxTextWrapsAtHalfTheScreen() {
     QFETCH(int, panelWidth);
     QScreen *screen = QGuiApplication::primaryScreen();
     const int halfScreen = screen->geometry().width() / 2;
@@ -183,12 +183,12 @@ void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
     QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry(), screen->geometry(), 5000);
 }
 
-void WindowXcbTest::cleanupTestCase() {
+void TestWindowXcb::cleanupTestCase() {
     if (windowManager.state() != QProcess::NotRunning) {
         windowManager.terminate();
         windowManager.waitForFinished();
     }
 }
 
-QTEST_MAIN(WindowXcbTest)
+QTEST_MAIN(TestWindowXcb)
 #include "test_window_xcb.moc"

@@ -1,4 +1,4 @@
-#include "slottable.h"
+#include "SlotTable.h"
 
 const QList<SlotRule> &slotsInCastOrder() {
     static const QList<SlotRule> rules = {

@@ -1,6 +1,6 @@
-#include "battleendbox.h"
+#include "BattleEndBox.h"
 
-#include "programtitle.h"
+#include "ProgramTitle.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "opponentmove.h"
+#include "OpponentMove.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scriptedrandom.h"
+#include "ScriptedRandom.h"
 #include "Unit1.h"
 
 #include <memory>

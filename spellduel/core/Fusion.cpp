@@ -1,4 +1,4 @@
-#include "fusion.h"
+#include "Fusion.h"
 
 #include <algorithm>
 

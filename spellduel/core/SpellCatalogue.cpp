@@ -1,4 +1,4 @@
-#include "spellcatalogue.h"
+#include "SpellCatalogue.h"
 
 #include <QList>
 

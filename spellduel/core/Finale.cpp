@@ -1,4 +1,4 @@
-#include "finale.h"
+#include "Finale.h"
 
 namespace {
 

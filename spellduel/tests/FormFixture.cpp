@@ -1,4 +1,4 @@
-#include "formfixture.h"
+#include "FormFixture.h"
 
 FormFixture::FormFixture(Box box)
     : form(std::make_unique<TForm1>(random)) {
