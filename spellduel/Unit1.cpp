@@ -44,14 +44,6 @@ constexpr FontRule ownFonts[] = {
     {"theend", 19, true, true},
 };
 
-// All the slots are emptied first, then all are hidden.
-void emptyThenHide(std::initializer_list<QRadioButton *> options) {
-    for (QRadioButton *slot : options)
-        slot->setText(QString());
-    for (QRadioButton *slot : options)
-        slot->hide();
-}
-
 } // namespace
 
 TForm1::TForm1(RandomSource &random, QWidget *parent)
@@ -172,8 +164,8 @@ void TForm1::playAttack() {
     omae2->setText(plainAttack().secondLine);
     for (const QString &name : basicSlotNames())
         option(name)->setText(QString());
-    emptyThenHide({ra1, ra2, ra3, ra4});
-    emptyThenHide({ga1, ga2, ga3});
+    emptyThenHide(fusedSlotNames(SlotGroup::Pair));
+    emptyThenHide(fusedSlotNames(SlotGroup::Triple));
 }
 
 void TForm1::castCheckedSlot() {
@@ -227,6 +219,14 @@ void TForm1::clearMessageLines() {
 }
 
 void TForm1::clearFusedSlots() {
-    emptyThenHide({ra1, ra2, ra3, ra4, ga1, ga2, ga3});
-    emptyThenHide({theend1});
+    emptyThenHide(fusedSlotNames(SlotGroup::Pair) + fusedSlotNames(SlotGroup::Triple));
+    emptyThenHide(fusedSlotNames(SlotGroup::Final));
+}
+
+// All the slots are emptied first, then all are hidden.
+void TForm1::emptyThenHide(const QStringList &slotNames) {
+    for (const QString &name : slotNames)
+        option(name)->setText(QString());
+    for (const QString &name : slotNames)
+        option(name)->hide();
 }

@@ -53,6 +53,8 @@ private:
     void endBattleIfOver();
     void clearMessageLines();
     void clearFusedSlots();
+    void emptyThenHide(const QStringList &slotNames);
+    void fuse(const QPushButton *button);
 
     RandomSource &random;
 };

@@ -1,35 +1,57 @@
 #include "SlotTable.h"
 
-const QList<SlotRule> &slotsInCastOrder() {
-    static const QList<SlotRule> rules = {
-        {QStringLiteral("waza1"), SlotGroup::Basic, {QStringLiteral("waza1")}},
-        {QStringLiteral("waza2"), SlotGroup::Basic, {QStringLiteral("waza2")}},
-        {QStringLiteral("waza3"), SlotGroup::Basic, {QStringLiteral("waza3")}},
-        {QStringLiteral("waza4"), SlotGroup::Basic, {QStringLiteral("waza4")}},
-        {QStringLiteral("waza5"), SlotGroup::Basic, {QStringLiteral("waza5")}},
-        {QStringLiteral("ra1"),
-         SlotGroup::Pair,
-         {QStringLiteral("waza1"), QStringLiteral("waza2")}},
-        {QStringLiteral("ra2"),
-         SlotGroup::Pair,
-         {QStringLiteral("waza2"), QStringLiteral("waza3")}},
-        {QStringLiteral("ra3"),
-         SlotGroup::Pair,
-         {QStringLiteral("waza3"), QStringLiteral("waza4")}},
-        {QStringLiteral("ra4"),
-         SlotGroup::Pair,
-         {QStringLiteral("waza4"), QStringLiteral("waza5")}},
-        {QStringLiteral("ga1"),
-         SlotGroup::Triple,
-         {QStringLiteral("waza1"), QStringLiteral("waza2"), QStringLiteral("waza3")}},
-        {QStringLiteral("ga2"),
-         SlotGroup::Triple,
-         {QStringLiteral("waza2"), QStringLiteral("waza3"), QStringLiteral("waza4")}},
-        {QStringLiteral("ga3"),
-         SlotGroup::Triple,
-         {QStringLiteral("waza3"), QStringLiteral("waza4"), QStringLiteral("waza5")}},
-        {QStringLiteral("theend1"), SlotGroup::Final, basicSlotNames()},
+#include <algorithm>
+
+const QList<FusionSite> &fusionSites() {
+    static const QList<FusionSite> sites = {
+        {QStringLiteral("gattai1"),
+         {QStringLiteral("waza1"), QStringLiteral("waza2")},
+         QStringLiteral("ra1"),
+         SlotGroup::Pair},
+        {QStringLiteral("gattai2"),
+         {QStringLiteral("waza2"), QStringLiteral("waza3")},
+         QStringLiteral("ra2"),
+         SlotGroup::Pair},
+        {QStringLiteral("gattai3"),
+         {QStringLiteral("waza3"), QStringLiteral("waza4")},
+         QStringLiteral("ra3"),
+         SlotGroup::Pair},
+        {QStringLiteral("gattai4"),
+         {QStringLiteral("waza4"), QStringLiteral("waza5")},
+         QStringLiteral("ra4"),
+         SlotGroup::Pair},
+        {QStringLiteral("gattai5"),
+         {QStringLiteral("waza1"), QStringLiteral("waza2"), QStringLiteral("waza3")},
+         QStringLiteral("ga1"),
+         SlotGroup::Triple},
+        {QStringLiteral("gattai6"),
+         {QStringLiteral("waza2"), QStringLiteral("waza3"), QStringLiteral("waza4")},
+         QStringLiteral("ga2"),
+         SlotGroup::Triple},
+        {QStringLiteral("gattai7"),
+         {QStringLiteral("waza3"), QStringLiteral("waza4"), QStringLiteral("waza5")},
+         QStringLiteral("ga3"),
+         SlotGroup::Triple},
+        {QStringLiteral("theend"), basicSlotNames(), QStringLiteral("theend1"), SlotGroup::Final},
     };
+    return sites;
+}
+
+const FusionSite &fusionSite(const QString &button) {
+    const auto site = std::ranges::find(fusionSites(), button, &FusionSite::button);
+    Q_ASSERT(site != fusionSites().end());
+    return *site;
+}
+
+const QList<SlotRule> &slotsInCastOrder() {
+    static const QList<SlotRule> rules = [] {
+        QList<SlotRule> basicThenFused;
+        for (const QString &name : basicSlotNames())
+            basicThenFused.append({name, SlotGroup::Basic, {name}});
+        for (const FusionSite &site : fusionSites())
+            basicThenFused.append({site.slot, site.group, site.inputs});
+        return basicThenFused;
+    }();
     return rules;
 }
 
@@ -38,8 +60,11 @@ QStringList basicSlotNames() {
             QStringLiteral("waza4"), QStringLiteral("waza5")};
 }
 
-QStringList fusedSlotNames() {
-    return {QStringLiteral("ra1"), QStringLiteral("ra2"),    QStringLiteral("ra3"),
-            QStringLiteral("ra4"), QStringLiteral("ga1"),    QStringLiteral("ga2"),
-            QStringLiteral("ga3"), QStringLiteral("theend1")};
+QStringList fusedSlotNames(SlotGroup group) {
+    QStringList names;
+    for (const FusionSite &site : fusionSites()) {
+        if (site.group == group)
+            names.append(site.slot);
+    }
+    return names;
 }

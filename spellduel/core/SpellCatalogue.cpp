@@ -1,16 +1,18 @@
 #include "SpellCatalogue.h"
 
+#include "SpellNames.h"
+
 #include <QList>
 
 namespace {
 
 struct CatalogueEntry {
     SlotGroup group;
-    Spell spell;
+    QString name;
+    std::optional<Spell> effect; // none for the blank spell
 };
 
-Spell damage(const char *name, int amount, const char *exclamation = "！") {
-    const QString spellName = QString::fromUtf8(name);
+Spell damage(const QString &spellName, int amount, const char *exclamation = "！") {
     return {spellName,
             HpTarget::Opponent,
             -amount,
@@ -19,8 +21,7 @@ Spell damage(const char *name, int amount, const char *exclamation = "！") {
             false};
 }
 
-Spell repair(const char *name, int amount) {
-    const QString spellName = QString::fromUtf8(name);
+Spell repair(const QString &spellName, int amount) {
     return {spellName,
             HpTarget::Player,
             amount,
@@ -29,39 +30,44 @@ Spell repair(const char *name, int amount) {
             false};
 }
 
-Spell finale(const char *name) {
+Spell finale(const QString &name) {
     Spell spell = damage(name, 10000);
     spell.startsFinale = true;
     return spell;
 }
 
-// The blank spell has a name but no entry: it casts nothing.
+CatalogueEntry entry(SlotGroup group, const Spell &spell) {
+    return {group, spell.name, spell};
+}
+
+// In the order of the name lists; the basic spells in the order drawing numbers them.
 const QList<CatalogueEntry> &catalogue() {
     static const QList<CatalogueEntry> entries = {
-        {SlotGroup::Basic, damage("ファヤ", 200)},
-        {SlotGroup::Basic, damage("サダー", 200)},
-        {SlotGroup::Basic, damage("フリズ", 200)},
-        {SlotGroup::Basic, repair("リペル", 500)},
-        {SlotGroup::Basic, damage("ウォタ", 250)},
-        {SlotGroup::Basic, damage("エアル", 250)},
-        {SlotGroup::Pair, damage("ファヤラ", 700)},
-        {SlotGroup::Pair, damage("サダラ", 700)},
-        {SlotGroup::Pair, damage("フリズラ", 700)},
-        {SlotGroup::Pair, repair("リペルラ", 900)},
-        {SlotGroup::Pair, damage("ウォタラ", 900, "！！")},
-        {SlotGroup::Pair, damage("エアルラ", 900, "！！")},
-        {SlotGroup::Pair, damage("グラビ", 500, "！！")},
-        {SlotGroup::Pair, damage("ホーリ", 600, "！！")},
-        {SlotGroup::Pair, damage("ポイズ", 800, "！！")},
-        {SlotGroup::Triple, damage("ファヤガ", 2000)},
-        {SlotGroup::Triple, damage("サダガ", 2000)},
-        {SlotGroup::Triple, damage("フリズガ", 2000)},
-        {SlotGroup::Triple, damage("ウォタガ", 2500)},
-        {SlotGroup::Triple, damage("エアルガ", 2500)},
-        {SlotGroup::Triple, repair("リペルガ", 2000)},
-        {SlotGroup::Triple, damage("エレメンタルアタック", 3000)},
-        {SlotGroup::Final, finale("アルティマ")},
-        {SlotGroup::Final, finale("ヲメガ")},
+        entry(SlotGroup::Basic, damage(Spells::fire, 200)),
+        entry(SlotGroup::Basic, damage(Spells::thunder, 200)),
+        entry(SlotGroup::Basic, damage(Spells::ice, 200)),
+        entry(SlotGroup::Basic, repair(Spells::repair, 500)),
+        {SlotGroup::Basic, Spells::blank, std::nullopt},
+        entry(SlotGroup::Basic, damage(Spells::water, 250)),
+        entry(SlotGroup::Basic, damage(Spells::air, 250)),
+        entry(SlotGroup::Pair, damage(Spells::firePair, 700)),
+        entry(SlotGroup::Pair, damage(Spells::thunderPair, 700)),
+        entry(SlotGroup::Pair, damage(Spells::icePair, 700)),
+        entry(SlotGroup::Pair, repair(Spells::repairPair, 900)),
+        entry(SlotGroup::Pair, damage(Spells::waterPair, 900, "！！")),
+        entry(SlotGroup::Pair, damage(Spells::airPair, 900, "！！")),
+        entry(SlotGroup::Pair, damage(Spells::gravity, 500, "！！")),
+        entry(SlotGroup::Pair, damage(Spells::holy, 600, "！！")),
+        entry(SlotGroup::Pair, damage(Spells::poison, 800, "！！")),
+        entry(SlotGroup::Triple, damage(Spells::fireTriple, 2000)),
+        entry(SlotGroup::Triple, damage(Spells::thunderTriple, 2000)),
+        entry(SlotGroup::Triple, damage(Spells::iceTriple, 2000)),
+        entry(SlotGroup::Triple, damage(Spells::waterTriple, 2500)),
+        entry(SlotGroup::Triple, damage(Spells::airTriple, 2500)),
+        entry(SlotGroup::Triple, repair(Spells::repairTriple, 2000)),
+        entry(SlotGroup::Triple, damage(Spells::elementalAttack, 3000)),
+        entry(SlotGroup::Final, finale(Spells::ultima)),
+        entry(SlotGroup::Final, finale(Spells::omega)),
     };
     return entries;
 }
@@ -70,8 +76,8 @@ const QList<CatalogueEntry> &catalogue() {
 
 std::optional<Spell> findSpell(SlotGroup group, const QString &caption) {
     for (const CatalogueEntry &entry : catalogue()) {
-        if (entry.group == group && entry.spell.name == caption)
-            return entry.spell;
+        if (entry.group == group && entry.name == caption)
+            return entry.effect;
     }
     return std::nullopt;
 }
@@ -80,10 +86,8 @@ QStringList spellNames(SlotGroup group) {
     QStringList names;
     for (const CatalogueEntry &entry : catalogue()) {
         if (entry.group == group)
-            names.append(entry.spell.name);
+            names.append(entry.name);
     }
-    if (group == SlotGroup::Basic)
-        names.insert(4, blankSpellName());
     return names;
 }
 
@@ -99,8 +103,4 @@ const Spell &plainAttack() {
 
 QString idleLine() {
     return QStringLiteral("お前は何もしなかった！");
-}
-
-QString blankSpellName() {
-    return QStringLiteral("ハズレ");
 }

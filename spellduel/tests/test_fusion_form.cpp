@@ -1,19 +1,15 @@
 // The fusion buttons of the real battle window: click them, read the slots' captions and
 // visibility.
 #include "ScriptedRandom.h"
+#include "SpellNames.h"
 #include "Unit1.h"
 
 #include <QTest>
 
 namespace {
 
-const QString fire = QStringLiteral("ファヤ");
-const QString thunder = QStringLiteral("サダー");
-const QString ice = QStringLiteral("フリズ");
-const QString repair = QStringLiteral("リペル");
-const QString blank = QStringLiteral("ハズレ");
-const QString water = QStringLiteral("ウォタ");
-const QString air = QStringLiteral("エアル");
+using namespace Spells;
+
 const QString earlierCaption = QStringLiteral("前の呪文");
 const QString endsHidden = QStringLiteral("(hidden, caption kept)");
 

@@ -1,17 +1,13 @@
 // The fusion rule lists against the outcome tables, on a slot double that records every call.
 #include "Fusion.h"
+#include "SpellNames.h"
 
 #include <QTest>
 
 namespace {
 
-const QString fire = QStringLiteral("ファヤ");
-const QString thunder = QStringLiteral("サダー");
-const QString ice = QStringLiteral("フリズ");
-const QString repair = QStringLiteral("リペル");
-const QString blank = QStringLiteral("ハズレ");
-const QString water = QStringLiteral("ウォタ");
-const QString air = QStringLiteral("エアル");
+using namespace Spells;
+
 const QString empty;
 
 // Everything a basic slot can hold: the seven names in drawing order, then empty.

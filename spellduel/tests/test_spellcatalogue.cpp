@@ -131,6 +131,12 @@ void TestSpellCatalogue::slotsCoverTheirBasicSlots() {
                           "ra1:waza1,waza2", "ra2:waza2,waza3", "ra3:waza3,waza4",
                           "ra4:waza4,waza5", "ga1:waza1,waza2,waza3", "ga2:waza2,waza3,waza4",
                           "ga3:waza3,waza4,waza5", "theend1:waza1,waza2,waza3,waza4,waza5"}));
+    QStringList buttons;
+    for (const FusionSite &site : fusionSites())
+        buttons.append(site.button + ':' + site.slot);
+    QCOMPARE(buttons, QStringList({"gattai1:ra1", "gattai2:ra2", "gattai3:ra3", "gattai4:ra4",
+                                   "gattai5:ga1", "gattai6:ga2", "gattai7:ga3", "theend:theend1"}));
+    QCOMPARE(fusedSlotNames(SlotGroup::Triple), QStringList({"ga1", "ga2", "ga3"}));
 }
 
 QTEST_APPLESS_MAIN(TestSpellCatalogue)
