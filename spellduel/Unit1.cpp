@@ -65,7 +65,9 @@ TForm1::TForm1(RandomSource &random, QWidget *parent)
 }
 
 void TForm1::applyLook() {
-    new OuterBoundsKeeper(this, QRect(190, 105, 596, 470));
+    // The window's size is its outer size, frame included; uic gives it the size but not the
+    // place, which the definition keeps as outerPosition.
+    new OuterBoundsKeeper(this, QRect(property("outerPosition").toPoint(), size()));
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);

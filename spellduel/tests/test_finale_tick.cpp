@@ -7,7 +7,7 @@
 namespace {
 
 struct Finale {
-    CircleBounds circle;
+    CircleBounds circle{450, 150, 0, 0}; // as the window defines it
     bool shown = false;
     bool timerOn = false;
 
