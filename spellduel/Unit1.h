@@ -10,7 +10,8 @@
 
 class RandomSource;
 
-// The battle window. The whole game state lives in its controls.
+// The battle window. The whole game state lives in its controls; every handler reads them,
+// asks the rules core and writes them back.
 class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
@@ -23,28 +24,38 @@ public:
     QTimer *omega;
 
 public slots:
-    void mahouClick();
+    // Start-up and drawing (Unit1.cpp).
     void FormCreate();
+    void mahouClick();
+
+    // The turn and the end of a battle (Unit1.cpp).
+    void actionClick();
+
+    // Fusion (Unit1Fusion.cpp).
     void gattai1Click();
     void gattai2Click();
-    void gattai5Click();
-    void actionClick();
     void gattai3Click();
     void gattai4Click();
+    void gattai5Click();
     void gattai6Click();
     void gattai7Click();
     void theendClick();
+
+    // The finale (Unit1Fusion.cpp).
     void omegaTimer();
 
 private:
+    // Building the window from its definition.
     void applyLook();
     void connectHandlers();
     void focusFirstTabStop();
 
+    // The controls the rules name.
     QRadioButton *option(const QString &name) const;
     QLineEdit *hpField(HpTarget target) const;
     void changeHp(HpTarget target, int change);
 
+    // The steps of a turn, in the order it takes them.
     void playOpponentMove();
     void playAttack();
     void castCheckedSlot();
@@ -54,6 +65,8 @@ private:
     void clearMessageLines();
     void clearFusedSlots();
     void emptyThenHide(const QStringList &slotNames);
+
+    // The step every fusion handler takes.
     void fuse(const QPushButton *button);
 
     RandomSource &random;
