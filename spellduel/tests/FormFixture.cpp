@@ -1,9 +1,19 @@
 #include "FormFixture.h"
 
+#include <QTest>
+
 FormFixture::FormFixture(Box box)
-    : form(std::make_unique<TForm1>(random)) {
+    : FormFixture(random, box) {}
+
+FormFixture::FormFixture(RandomSource &source, Box box)
+    : form(std::make_unique<TForm1>(source)) {
     if (box == Box::Recorded)
         form->announceBattleEnd = [this](const QString &text) { announcements.append(text); };
+}
+
+bool FormFixture::show() const {
+    form->show();
+    return QTest::qWaitForWindowExposed(form.get());
 }
 
 QRadioButton *FormFixture::option(const QString &name) const {
@@ -23,13 +33,4 @@ void FormFixture::setCaptions(const QString &assignments) {
         slot->setText(assignment.section('=', 1));
         slot->show();
     }
-}
-
-void useStandInFaceFromEnvironment() {
-    const QString face = qEnvironmentVariable("SPELLDUEL_STAND_IN_FACE");
-    if (face.isEmpty())
-        return;
-    const QString windowFace = QStringLiteral("ＭＳ Ｐゴシック");
-    QFont::removeSubstitutions(windowFace);
-    QFont::insertSubstitution(windowFace, face);
 }

@@ -5,12 +5,17 @@
 
 #include <memory>
 
-// A battle window on a scripted random source; battle ends are recorded, not shown,
-// unless a test keeps the real box.
-struct FormFixture {
+// A battle window on a scripted random source, or on one the test brings; battle ends are
+// recorded, not shown, unless a test keeps the real box.
+class FormFixture {
+public:
     enum class Box { Recorded, Real };
 
     explicit FormFixture(Box box = Box::Recorded);
+    explicit FormFixture(RandomSource &source, Box box = Box::Recorded);
+
+    // Shows the window; false when it never became ready to draw.
+    bool show() const;
 
     QRadioButton *option(const QString &name) const;
     QStringList basicCaptions() const;
@@ -21,8 +26,3 @@ struct FormFixture {
     std::unique_ptr<TForm1> form;
     QStringList announcements;
 };
-
-// SPELLDUEL_STAND_IN_FACE, when set, names the one face that stands in for the window's own, so
-// that a test program can run under each face the package allows. Call it before the first
-// window exists: Qt keeps the face it found for a font.
-void useStandInFaceFromEnvironment();

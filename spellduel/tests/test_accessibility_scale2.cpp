@@ -1,9 +1,7 @@
 // The battle window at a scale factor of 2, as on a high-density screen: every control keeps its
 // place and size in the window's own pixels, and every caption it can show fits inside it.
-#include "ApplicationSetup.h"
-#include "ScriptedRandom.h"
 #include "SpellCatalogue.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,38 +25,20 @@ int neededWidth(const QAbstractButton *control) {
 
 } // namespace
 
-class TestAccessibilityScale2 : public QObject {
+class TestAccessibilityScale2 : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void windowIsDrawnAtTwiceItsPixels();
     void everyCaptionFits();
     void longestSpellOfEachSlotFits_data();
     void longestSpellOfEachSlotFits();
-
-private:
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
 };
 
-void TestAccessibilityScale2::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void TestAccessibilityScale2::init() {
-    form = std::make_unique<TForm1>(random);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void TestAccessibilityScale2::cleanup() {
-    form.reset();
-}
-
 void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
     QCOMPARE(form->devicePixelRatio(), 2.0);
     QCOMPARE(form->frameGeometry(), QRect(190, 105, 596, 470));
     QCOMPARE(form->action->geometry(), QRect(80, 384, 121, 57));
@@ -66,6 +46,9 @@ void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
 }
 
 void TestAccessibilityScale2::everyCaptionFits() {
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
     for (const QLabel *label : form->findChildren<QLabel *>())
         QVERIFY2(neededWidth(label) <= label->width(), qPrintable(label->objectName()));
     for (const QAbstractButton *control : form->findChildren<QAbstractButton *>()) {
@@ -84,6 +67,9 @@ void TestAccessibilityScale2::longestSpellOfEachSlotFits_data() {
 }
 
 void TestAccessibilityScale2::longestSpellOfEachSlotFits() {
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
     QFETCH(QString, slot);
     QFETCH(SlotGroup, group);
     auto *option = form->findChild<QRadioButton *>(slot);
@@ -105,9 +91,7 @@ int main(int argc, char *argv[]) {
     screen.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
-    QApplication application(argc, argv);
-    TestAccessibilityScale2 test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibilityScale2>(argc, argv);
 }
 
 #include "test_accessibility_scale2.moc"

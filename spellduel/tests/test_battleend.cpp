@@ -1,7 +1,6 @@
-#include "ApplicationSetup.h"
 #include "BoxAnswerer.h"
-#include "FormFixture.h"
 #include "ProgramTitle.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -16,12 +15,10 @@ static QString snapshot(const TForm1 &form) {
         .join(' ');
 }
 
-class TestBattleEnd : public QObject {
+class TestBattleEnd : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void endOfOneTurn_data();
     void endOfOneTurn();
     void boxLooksAndAnswers_data();
@@ -31,14 +28,6 @@ private slots:
     void finalSlotStaysShownUntilTheTurnEnds();
     void spellsCarryIntoTheNextBattle();
 };
-
-void TestBattleEnd::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void TestBattleEnd::cleanup() {
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
 
 void TestBattleEnd::endOfOneTurn_data() {
     QTest::addColumn<QString>("start"); // "omaehp iruhp katinuki" before a plain attack
@@ -80,8 +69,7 @@ void TestBattleEnd::endOfOneTurn() {
     QFETCH(QStringList, whileOpen);
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     form.omaehp->setText(start.section(' ', 0, 0));
     form.iruhp->setText(start.section(' ', 1, 1));
     form.katinuki->setText(start.section(' ', 2, 2));
@@ -117,8 +105,7 @@ void TestBattleEnd::boxLooksAndAnswers() {
     QFETCH(int, key);
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QFETCH(QString, iruhp);
     form.iruhp->setText(iruhp);
     form.omaehp->setText("400");
@@ -144,14 +131,12 @@ void TestBattleEnd::boxLooksAndAnswers() {
     QVERIFY(looked);
     QFETCH(QString, text);
     QCOMPARE(answerer.texts(), QStringList{text});
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestBattleEnd::fullBattleToAWinThenToALoss() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QStringList seen;
     BoxAnswerer answerer([&](QMessageBox *) { seen.append(snapshot(form)); });
     const auto turn = [&](QRadioButton *choice, int roll) {
@@ -197,8 +182,7 @@ void TestBattleEnd::fullBattleToAWinThenToALoss() {
 void TestBattleEnd::timersTickWhileTheBoxIsOpen() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     int ticks = 0;
     connect(form.omega, &QTimer::timeout, this, [&] { ++ticks; });
     fixture.setCaptions("theend1=アルティマ");
@@ -221,8 +205,7 @@ void TestBattleEnd::timersTickWhileTheBoxIsOpen() {
 void TestBattleEnd::finalSlotStaysShownUntilTheTurnEnds() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions("waza1=ファヤ ra1=ファヤラ ga1=ファヤガ theend1=ヲメガ");
     form.iruhp->setText("300");
     QString shownWhileOpen;
@@ -241,8 +224,7 @@ void TestBattleEnd::finalSlotStaysShownUntilTheTurnEnds() {
 void TestBattleEnd::spellsCarryIntoTheNextBattle() {
     FormFixture fixture(FormFixture::Box::Real);
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.random.push({0, 1, 2, 3, 6});
     QTest::mouseClick(form.mahou, Qt::LeftButton);
     QTest::mouseClick(form.waza5, Qt::LeftButton);
@@ -256,5 +238,5 @@ void TestBattleEnd::spellsCarryIntoTheNextBattle() {
     QCOMPARE(form.iruhp->text(), QStringLiteral("4000"));
 }
 
-QTEST_MAIN(TestBattleEnd)
+SPELLDUEL_TEST_MAIN(TestBattleEnd)
 #include "test_battleend.moc"

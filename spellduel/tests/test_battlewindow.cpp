@@ -1,5 +1,4 @@
-#include "ApplicationSetup.h"
-#include "FormFixture.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,11 +8,10 @@
 #include <QStyle>
 #include <QTest>
 
-class TestBattleWindow : public QObject {
+class TestBattleWindow : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void startsInItsInitialState();
     void controlsStandWhereTheTableSays_data();
     void controlsStandWhereTheTableSays();
@@ -36,11 +34,6 @@ private slots:
     void seededOnceFromTheClock();
     void closingDuringTheFinaleEndsAtOnce();
 };
-
-void TestBattleWindow::initTestCase() {
-    prepareApplication(*qApp);
-    useStandInFaceFromEnvironment();
-}
 
 void TestBattleWindow::startsInItsInitialState() {
     FormFixture fixture;
@@ -196,8 +189,7 @@ void TestBattleWindow::windowCaptionBoundsAndLook() {
 void TestBattleWindow::scrollBarsOnlyWhenTheContentIsCut() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QVERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
     QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
     form.resize(400, 300);
@@ -235,8 +227,7 @@ void TestBattleWindow::pictureShowsItsTopLeftAtOwnSize() {
 void TestBattleWindow::circleIsNavyWithABlackOutline() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     form.en->setGeometry(400, 100, 100, 100);
     form.en->show();
     const QImage window = form.client->grab().toImage();
@@ -273,8 +264,7 @@ void TestBattleWindow::tooltipTiming() {
 void TestBattleWindow::checkingAnOptionUnchecksTheOthers() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QTest::mouseClick(form.waza3, Qt::LeftButton);
     QVERIFY(form.waza3->isChecked());
     QVERIFY(!form.kougeki->isChecked());
@@ -286,8 +276,7 @@ void TestBattleWindow::checkingAnOptionUnchecksTheOthers() {
 void TestBattleWindow::hidingShowingAndCaptionsKeepTheCheckedState() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions(QStringLiteral("ra2=グラビ"));
     QTest::mouseClick(form.ra2, Qt::LeftButton);
     QVERIFY(form.ra2->isChecked());
@@ -324,8 +313,7 @@ void TestBattleWindow::clickingAnywhereOnAnOptionChecksIt() {
     QFETCH(QPoint, position);
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     form.waza2->setText(QStringLiteral("ファヤ"));
     QTest::mouseClick(form.waza2, Qt::LeftButton, {}, position);
     QVERIFY(form.waza2->isChecked());
@@ -338,8 +326,7 @@ void TestBattleWindow::clickingAnywhereOnAnOptionChecksIt() {
 void TestBattleWindow::clickingTheCheckedOptionChangesNothing() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QSignalSpy toggles(form.kougeki, &QAbstractButton::toggled);
     QTest::mouseClick(form.kougeki, Qt::LeftButton);
     QVERIFY(form.kougeki->isChecked());
@@ -451,16 +438,14 @@ void TestBattleWindow::tabVisitsTheCheckedOptionOnly() {
 void TestBattleWindow::seededOnceFromTheClock() {
     FormFixture fixture;
     QCOMPARE(fixture.random.seedCount(), 1);
-    fixture.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QVERIFY(fixture.show());
     QCOMPARE(fixture.random.seedCount(), 1);
 }
 
 void TestBattleWindow::closingDuringTheFinaleEndsAtOnce() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions(QStringLiteral("theend1=ヲメガ"));
     form.theend1->setChecked(true);
     fixture.random.push({0});
@@ -477,5 +462,5 @@ void TestBattleWindow::closingDuringTheFinaleEndsAtOnce() {
     QVERIFY(elapsed.elapsed() < 1000);
 }
 
-QTEST_MAIN(TestBattleWindow)
+SPELLDUEL_TEST_MAIN(TestBattleWindow)
 #include "test_battlewindow.moc"

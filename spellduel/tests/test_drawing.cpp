@@ -1,23 +1,17 @@
-#include "ApplicationSetup.h"
-#include "FormFixture.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QTest>
 
-class TestDrawing : public QObject {
+class TestDrawing : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void fillsOnlyEmptySlots_data();
     void fillsOnlyEmptySlots();
     void changesNothingElse();
     void checkedEmptySlotStaysCheckedAndIsFilled();
 };
-
-void TestDrawing::initTestCase() {
-    prepareApplication(*qApp);
-}
 
 void TestDrawing::fillsOnlyEmptySlots_data() {
     QTest::addColumn<QStringList>("before");
@@ -44,8 +38,7 @@ void TestDrawing::fillsOnlyEmptySlots() {
     QFETCH(QList<int>, draws);
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QRadioButton *basics[] = {form.waza1, form.waza2, form.waza3, form.waza4, form.waza5};
     for (int index = 0; index < 5; ++index)
         basics[index]->setText(before.at(index));
@@ -79,8 +72,7 @@ void TestDrawing::changesNothingElse() {
 void TestDrawing::checkedEmptySlotStaysCheckedAndIsFilled() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QTest::mouseClick(form.waza4, Qt::LeftButton);
     fixture.random.push({0, 0, 0, 5, 0});
     QTest::mouseClick(form.mahou, Qt::LeftButton);
@@ -91,5 +83,5 @@ void TestDrawing::checkedEmptySlotStaysCheckedAndIsFilled() {
     QCOMPARE(form.iruhp->text(), QStringLiteral("2750"));
 }
 
-QTEST_MAIN(TestDrawing)
+SPELLDUEL_TEST_MAIN(TestDrawing)
 #include "test_drawing.moc"

@@ -1,7 +1,5 @@
 // The finale on the real battle window: cast a final spell, then drive the timer's ticks.
-#include "BattleEndBox.h"
-#include "ScriptedRandom.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,52 +11,20 @@ QRect centred(int size) {
     return {450 - size / 2, 150 - size / 2, size, size};
 }
 
-} // namespace
-
-class TestFinaleForm : public QObject {
-    Q_OBJECT
-private slots:
-    void init();
-    void cleanup();
-    void firstAndLaterRuns();
-    void startWhileRunningChangesNothing();
-    void circleIsPaintedOverThePicture();
-    void ticksGoOnBehindTheBattleEndBox();
-    void closingTheWindowEndsTheProgram();
-
-private:
-    void castFinalSpell();
-    // Ticks until the timer stops, checking the circle after each tick that leaves it running.
-    int ticksUntilStop(int firstSize);
-
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
-    QStringList announcements;
-};
-
-void TestFinaleForm::init() {
-    form = std::make_unique<TForm1>(random);
-    form->announceBattleEnd = [this](const QString &text) { announcements << text; };
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void TestFinaleForm::cleanup() {
-    form.reset();
-    announcements.clear();
-}
-
 // Five blank spells fused into "ヲメガ" and cast; the opponent does nothing meanwhile.
-void TestFinaleForm::castFinalSpell() {
+void castFinalSpell(FormFixture &fixture) {
+    TForm1 *form = fixture.form.get();
     for (QRadioButton *slot : {form->waza1, form->waza2, form->waza3, form->waza4, form->waza5})
         slot->setText(QStringLiteral("ハズレ"));
     QTest::mouseClick(form->theend, Qt::LeftButton);
     QTest::mouseClick(form->theend1, Qt::LeftButton);
-    random.push({9});
+    fixture.random.push({9});
     QTest::mouseClick(form->action, Qt::LeftButton);
 }
 
-int TestFinaleForm::ticksUntilStop(int firstSize) {
+// Ticks until the timer stops, checking the circle after each tick that leaves it running.
+int ticksUntilStop(FormFixture &fixture, int firstSize) {
+    TForm1 *form = fixture.form.get();
     int ticks = 0;
     while (form->omega->isActive() && ticks < 100) {
         form->omegaTimer();
@@ -70,46 +36,67 @@ int TestFinaleForm::ticksUntilStop(int firstSize) {
     return ticks;
 }
 
+} // namespace
+
+class TestFinaleForm : public WindowTest {
+    Q_OBJECT
+private slots:
+    void firstAndLaterRuns();
+    void startWhileRunningChangesNothing();
+    void circleIsPaintedOverThePicture();
+    void ticksGoOnBehindTheBattleEndBox();
+    void closingTheWindowEndsTheProgram();
+};
+
 void TestFinaleForm::firstAndLaterRuns() {
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
     QCOMPARE(form->omega->interval(), 100);
     QVERIFY(!form->omega->isActive());
-    castFinalSpell();
+    castFinalSpell(fixture);
     QVERIFY(form->omega->isActive());
     QVERIFY(form->en->isVisible());
     QCOMPARE(form->en->geometry(), centred(0));
-    QCOMPARE(ticksUntilStop(10), 24);
+    QCOMPARE(ticksUntilStop(fixture, 10), 24);
     QVERIFY(form->en->isHidden());
     QCOMPARE(form->en->geometry(), centred(10));
 
     for (int run = 2; run <= 3; ++run) {
-        castFinalSpell();
+        castFinalSpell(fixture);
         QVERIFY(form->en->isVisible());
         QCOMPARE(form->en->geometry(), centred(10));
-        QCOMPARE(ticksUntilStop(20), 23);
+        QCOMPARE(ticksUntilStop(fixture, 20), 23);
         QVERIFY(form->en->isHidden());
         QCOMPARE(form->en->geometry(), centred(10));
     }
 }
 
 void TestFinaleForm::startWhileRunningChangesNothing() {
-    castFinalSpell();
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
+    castFinalSpell(fixture);
     for (int tick = 0; tick < 5; ++tick)
         form->omegaTimer();
     // Let part of the interval pass without handling events: a restarted timer would wait
     // a whole interval again.
     QTest::qSleep(60);
     const int remaining = form->omega->remainingTime();
-    castFinalSpell();
+    castFinalSpell(fixture);
     QVERIFY2(form->omega->remainingTime() <= remaining, "the timer was restarted");
     QCOMPARE(form->en->geometry(), centred(50));
-    QCOMPARE(ticksUntilStop(60), 24 - 5);
+    QCOMPARE(ticksUntilStop(fixture, 60), 24 - 5);
 }
 
 void TestFinaleForm::circleIsPaintedOverThePicture() {
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
     const QPoint centre(450, 150);
     const QPoint abovePicture(450, 30);
     const QImage before = form->client->grab().toImage();
-    castFinalSpell();
+    castFinalSpell(fixture);
     for (int tick = 0; tick < 23; ++tick)
         form->omegaTimer();
     QCOMPARE(form->en->geometry(), centred(230));
@@ -123,7 +110,9 @@ void TestFinaleForm::circleIsPaintedOverThePicture() {
 
 // An animation started in the turn that wins the battle plays on behind the real box.
 void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
-    form->announceBattleEnd = showBattleEndBox;
+    FormFixture fixture(FormFixture::Box::Real);
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
     int sizeWhenOpened = -1;
     int sizeWhenAnswered = -1;
     QString text;
@@ -146,7 +135,7 @@ void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
         }
     });
     answerer.start(10);
-    castFinalSpell();
+    castFinalSpell(fixture);
     QCOMPARE(text, QStringLiteral("イルイルを倒した!おめでとう!1回勝ち抜き"));
     QVERIFY2(sizeWhenAnswered >= sizeWhenOpened + 50,
              qPrintable(QStringLiteral("%1 -> %2").arg(sizeWhenOpened).arg(sizeWhenAnswered)));
@@ -155,7 +144,10 @@ void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
 }
 
 void TestFinaleForm::closingTheWindowEndsTheProgram() {
-    castFinalSpell();
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
+    castFinalSpell(fixture);
     QVERIFY(form->omega->isActive());
     bool gaveUp = false;
     QTimer watchdog;
@@ -165,10 +157,10 @@ void TestFinaleForm::closingTheWindowEndsTheProgram() {
         QCoreApplication::quit();
     });
     watchdog.start(5000);
-    QTimer::singleShot(0, form.get(), &QWidget::close);
+    QTimer::singleShot(0, form, &QWidget::close);
     QApplication::exec();
     QVERIFY2(!gaveUp, "the event loop went on after the window closed");
 }
 
-QTEST_MAIN(TestFinaleForm)
+SPELLDUEL_TEST_MAIN(TestFinaleForm)
 #include "test_finale_form.moc"

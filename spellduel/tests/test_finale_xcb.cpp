@@ -1,14 +1,12 @@
 // The finale as the X server really shows it: the growing circle over the opponent's picture
 // in a real window. With SPELLDUEL_FINALE_SCREENSHOT set, the grabbed window is saved there.
-#include "ApplicationSetup.h"
-#include "ScriptedRandom.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 
-class TestFinaleXcb : public QObject {
+class TestFinaleXcb : public WindowTest {
     Q_OBJECT
 private slots:
     void circleShowsOverThePictureWhileRunning();
@@ -16,22 +14,18 @@ private slots:
 
 void TestFinaleXcb::circleShowsOverThePictureWhileRunning() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    prepareApplication(*qApp);
-    ScriptedRandom random;
-    TForm1 form(random);
-    QStringList announcements;
-    form.announceBattleEnd = [&](const QString &text) { announcements << text; };
+    FormFixture fixture;
+    TForm1 &form = *fixture.form;
     // Ten battles won, so that the opponent outlives the final spell and the lines stay.
     form.katinuki->setText(QStringLiteral("10"));
     form.iruhp->setText(QStringLiteral("13000"));
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
 
-    random.push({4, 4, 4, 4, 4}); // five blank spells
+    fixture.random.push({4, 4, 4, 4, 4}); // five blank spells
     QTest::mouseClick(form.mahou, Qt::LeftButton);
     QTest::mouseClick(form.theend, Qt::LeftButton);
     QTest::mouseClick(form.theend1, Qt::LeftButton);
-    random.push({9}); // the opponent does nothing
+    fixture.random.push({9}); // the opponent does nothing
     QTest::mouseClick(form.action, Qt::LeftButton);
     QCOMPARE(form.omae1->text(), QStringLiteral("お前のヲメガ！"));
 
@@ -45,11 +39,11 @@ void TestFinaleXcb::circleShowsOverThePictureWhileRunning() {
     // Outside the circle, the picture's corner is as the picture has it.
     const QImage picture = form.iruiru->grab().toImage();
     QCOMPARE(screen.pixelColor(origin + QPoint(322, 26)), picture.pixelColor(2, 2));
-    QVERIFY(announcements.isEmpty());
+    QVERIFY(fixture.announcements.isEmpty());
 
     if (const QString path = qEnvironmentVariable("SPELLDUEL_FINALE_SCREENSHOT"); !path.isEmpty())
         QVERIFY(screen.save(path));
 }
 
-QTEST_MAIN(TestFinaleXcb)
+SPELLDUEL_TEST_MAIN(TestFinaleXcb)
 #include "test_finale_xcb.moc"

@@ -1,8 +1,7 @@
 // The fusion buttons of the real battle window: click them, read the slots' captions and
 // visibility.
-#include "ScriptedRandom.h"
 #include "SpellNames.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <QTest>
 
@@ -32,52 +31,27 @@ protected:
     }
 };
 
+void setBasicSlots(FormFixture &fixture, const QStringList &captions) {
+    for (int slot = 0; slot < 5; ++slot)
+        fixture.option(QStringLiteral("waza%1").arg(slot + 1))->setText(captions.value(slot));
+}
+
+void pressButton(FormFixture &fixture, const QString &button) {
+    QTest::mouseClick(fixture.form->findChild<QPushButton *>(button), Qt::LeftButton);
+}
+
 } // namespace
 
-class TestFusionForm : public QObject {
+class TestFusionForm : public WindowTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void press_data();
     void press();
     void threeBlankSpellsLeaveTheSlotHidden();
     void repeatedPresses();
     void checkedStateIsLeftAlone();
     void hiddenCheckedSlotComesBackChecked();
-
-private:
-    QRadioButton *option(const QString &name) { return form->findChild<QRadioButton *>(name); }
-    void openWindow();
-    void setBasicSlots(const QStringList &captions);
-    void press(const QString &button);
-
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
 };
-
-void TestFusionForm::init() {
-    openWindow();
-}
-
-void TestFusionForm::openWindow() {
-    form = std::make_unique<TForm1>(random);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void TestFusionForm::cleanup() {
-    form.reset();
-}
-
-void TestFusionForm::setBasicSlots(const QStringList &captions) {
-    for (int slot = 0; slot < 5; ++slot)
-        option(QStringLiteral("waza%1").arg(slot + 1))->setText(captions.value(slot));
-}
-
-void TestFusionForm::press(const QString &button) {
-    QTest::mouseClick(form->findChild<QPushButton *>(button), Qt::LeftButton);
-}
 
 void TestFusionForm::press_data() {
     QTest::addColumn<QStringList>("basicSlots");
@@ -122,13 +96,14 @@ void TestFusionForm::press() {
     QFETCH(QString, result);
     const QString written = fusedSlots[fusionButtons.indexOf(button)];
     for (bool shownBefore : {false, true}) {
-        openWindow();
-        setBasicSlots(basicSlots);
-        option(written)->setText(earlierCaption);
-        option(written)->setVisible(shownBefore);
-        press(button);
+        FormFixture fixture;
+        QVERIFY(fixture.show());
+        setBasicSlots(fixture, basicSlots);
+        fixture.option(written)->setText(earlierCaption);
+        fixture.option(written)->setVisible(shownBefore);
+        pressButton(fixture, button);
         for (const QString &name : fusedSlots) {
-            QRadioButton *slot = option(name);
+            QRadioButton *slot = fixture.option(name);
             if (name != written) {
                 QVERIFY2(slot->isHidden() && slot->text().isEmpty(), qPrintable(name));
             } else if (result.isEmpty()) {
@@ -143,67 +118,80 @@ void TestFusionForm::press() {
             }
         }
         for (int slot = 0; slot < 5; ++slot)
-            QCOMPARE(option(QStringLiteral("waza%1").arg(slot + 1))->text(),
+            QCOMPARE(fixture.option(QStringLiteral("waza%1").arg(slot + 1))->text(),
                      basicSlots.value(slot));
     }
 }
 
 void TestFusionForm::threeBlankSpellsLeaveTheSlotHidden() {
-    setBasicSlots(QStringList(5, blank));
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, QStringList(5, blank));
     VisibilityLog log;
     form->ga1->installEventFilter(&log);
-    press("gattai5");
+    pressButton(fixture, "gattai5");
     QCOMPARE(log.changes, QStringList({"show", "hide"}));
     QVERIFY(form->ga1->isHidden());
     QCOMPARE(form->ga1->text(), QString());
 }
 
 void TestFusionForm::repeatedPresses() {
-    setBasicSlots({fire, fire});
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, {fire, fire});
     for (int time = 0; time < 3; ++time) {
-        press("gattai1");
+        pressButton(fixture, "gattai1");
         QCOMPARE(form->ra1->text(), QStringLiteral("ファヤラ"));
         QVERIFY(form->ra1->isVisible());
     }
     // An input filled since an earlier press gives the result for the new pair.
-    press("gattai2");
+    pressButton(fixture, "gattai2");
     QVERIFY(form->ra2->isHidden());
     form->waza3->setText(thunder);
-    press("gattai2");
+    pressButton(fixture, "gattai2");
     QCOMPARE(form->ra2->text(), QStringLiteral("グラビ"));
     QVERIFY(form->ra2->isVisible());
 }
 
 void TestFusionForm::checkedStateIsLeftAlone() {
-    setBasicSlots({water, air, air, air, air});
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, {water, air, air, air, air});
     for (const QString &button : fusionButtons)
-        press(button);
+        pressButton(fixture, button);
     QVERIFY(form->kougeki->isChecked());
 
     QTest::mouseClick(form->ra1, Qt::LeftButton);
     QVERIFY(form->ra1->isChecked());
     for (const QString &button : fusionButtons)
-        press(button);
+        pressButton(fixture, button);
     QVERIFY(form->ra1->isChecked());
     QVERIFY(!form->kougeki->isChecked());
     for (const QString &name : {"ra2", "ra3", "ra4", "ga2", "ga3"})
-        QVERIFY2(option(name)->isVisible() && !option(name)->isChecked(), qPrintable(name));
+        QVERIFY2(fixture.option(name)->isVisible() && !fixture.option(name)->isChecked(),
+                 qPrintable(name));
 }
 
 void TestFusionForm::hiddenCheckedSlotComesBackChecked() {
-    setBasicSlots({repair, repair, repair});
-    press("gattai5");
+    FormFixture fixture;
+    TForm1 *form = fixture.form.get();
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, {repair, repair, repair});
+    pressButton(fixture, "gattai5");
     QTest::mouseClick(form->ga1, Qt::LeftButton);
     QVERIFY(form->ga1->isChecked());
-    random.push({9}); // the opponent does nothing
-    press("action");
+    fixture.random.push({9}); // the opponent does nothing
+    pressButton(fixture, "action");
     QVERIFY(form->ga1->isHidden());
-    setBasicSlots({repair, repair, repair});
-    press("gattai5");
+    setBasicSlots(fixture, {repair, repair, repair});
+    pressButton(fixture, "gattai5");
     QVERIFY(form->ga1->isVisible());
     QVERIFY(form->ga1->isChecked());
     QCOMPARE(form->ga1->text(), QStringLiteral("リペルガ"));
 }
 
-QTEST_MAIN(TestFusionForm)
+SPELLDUEL_TEST_MAIN(TestFusionForm)
 #include "test_fusion_form.moc"

@@ -2,7 +2,7 @@
 // SPELLDUEL_RANDOMPLAY_SEED and SPELLDUEL_RANDOMPLAY_STEPS replay or shorten a run.
 #include "RandomSource.h"
 #include "SpellCatalogue.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <map>
 #include <optional>
@@ -60,7 +60,7 @@ const FusedSlot fusedSlots[] = {
 
 } // namespace
 
-class TestRandomPlay : public QObject {
+class TestRandomPlay : public WindowTest {
     Q_OBJECT
 private slots:
     void invariantsHoldThroughoutRandomPlay();
@@ -73,7 +73,7 @@ private:
     }
 
     std::mt19937 choices;
-    std::unique_ptr<TForm1> form;
+    TForm1 *form = nullptr;     // the window of the run
     QStringList fusedSinceTurn; // buttons pressed since the last turn
     int battlesEnded = 0;
     int finalesStarted = 0;
@@ -157,10 +157,10 @@ void TestRandomPlay::invariantsHoldThroughoutRandomPlay() {
     const int steps = fromEnvironment("SPELLDUEL_RANDOMPLAY_STEPS", defaultSteps);
     StickyRandom game(seed);
     choices.seed(seed + 1);
-    form = std::make_unique<TForm1>(game);
+    FormFixture fixture(game);
+    form = fixture.form.get();
     form->announceBattleEnd = [this](const QString &) { ++battlesEnded; };
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(fixture.show());
 
     for (int step = 1; step <= steps; ++step) {
         const QString did = takeStep();
@@ -171,7 +171,6 @@ void TestRandomPlay::invariantsHoldThroughoutRandomPlay() {
     }
     qInfo("seed %u, %d steps: %d battles ended, %d finales started, %d finished", seed, steps,
           battlesEnded, finalesStarted, finalesFinished);
-    form.reset();
     // The default run is meant to reach the ends of battles and the finale; say so if a change
     // of the game's draws has made it stop doing so.
     if (seed == defaultSeed && steps == defaultSteps) {
@@ -180,5 +179,5 @@ void TestRandomPlay::invariantsHoldThroughoutRandomPlay() {
     }
 }
 
-QTEST_MAIN(TestRandomPlay)
+SPELLDUEL_TEST_MAIN(TestRandomPlay)
 #include "test_randomplay.moc"

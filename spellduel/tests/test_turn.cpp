@@ -1,5 +1,4 @@
-#include "ApplicationSetup.h"
-#include "FormFixture.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,11 +35,10 @@ private:
 
 } // namespace
 
-class TestTurn : public QObject {
+class TestTurn : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void oneTurn_data();
     void oneTurn();
     void checkedPairSlotKeepsEmptyingItsBasicSlots();
@@ -50,10 +48,6 @@ private slots:
     void cleanUpEmptiesAllBeforeHidingThenTheFinalSlot();
     void finalSpellDuringARunningFinaleChangesNothing();
 };
-
-void TestTurn::initTestCase() {
-    prepareApplication(*qApp);
-}
 
 void TestTurn::oneTurn_data() {
     QTest::addColumn<QString>("captions");   // before the turn; fused slots named here are shown
@@ -163,8 +157,7 @@ void TestTurn::oneTurn() {
     TForm1 &form = *fixture.form;
     // No row ends a battle: the battle end has its own tests.
     form.announceBattleEnd = [](const QString &text) { QFAIL(qPrintable(text)); };
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions(captions);
     QRadioButton *choice = fixture.option(checked);
     choice->show();
@@ -202,8 +195,7 @@ void TestTurn::oneTurn() {
 void TestTurn::checkedPairSlotKeepsEmptyingItsBasicSlots() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions("waza1=ファヤ waza2=ファヤ ra1=ファヤラ");
     QTest::mouseClick(form.ra1, Qt::LeftButton);
     fixture.random.push({11, 3, 3, 3, 3, 3, 11});
@@ -222,8 +214,7 @@ void TestTurn::checkedPairSlotKeepsEmptyingItsBasicSlots() {
 void TestTurn::fusedSpellNotChosenIsGoneButItsBasicsStay() {
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions("waza2=ウォタ waza3=ウォタ ra2=ウォタラ");
     QTest::mouseClick(form.waza5, Qt::LeftButton);
     fixture.random.push({10});
@@ -294,5 +285,5 @@ void TestTurn::finalSpellDuringARunningFinaleChangesNothing() {
     QVERIFY(form.en->isVisibleTo(&form));
 }
 
-QTEST_MAIN(TestTurn)
+SPELLDUEL_TEST_MAIN(TestTurn)
 #include "test_turn.moc"

@@ -1,10 +1,9 @@
-#include "ApplicationSetup.h"
 #include "BattleEnd.h"
 #include "BattleEndBox.h"
 #include "BoxAnswerer.h"
-#include "FormFixture.h"
 #include "OpponentMove.h"
 #include "SpellCatalogue.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,7 +17,7 @@
 
 // What only a real X server shows: the title the window manager gets, the frame's bounds,
 // the fonts that really render, and tooltips driven by real pointer events.
-class TestWindowXcb : public QObject {
+class TestWindowXcb : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -37,7 +36,6 @@ private:
 
 void TestWindowXcb::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    prepareApplication(*qApp);
     // Bare Xvfb has no window manager; frames and activation need one.
     if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
         windowManager.start("openbox", {"--sm-disable"});
@@ -50,8 +48,7 @@ void TestWindowXcb::titleIsExactlyTheCaption() {
     if (QStandardPaths::findExecutable("xprop").isEmpty())
         QSKIP("xprop is not installed");
     FormFixture fixture;
-    fixture.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QVERIFY(fixture.show());
     QProcess xprop;
     xprop.start("xprop", {"-id", QString::number(fixture.form->winId()), "_NET_WM_NAME"});
     QVERIFY(xprop.waitForFinished());
@@ -126,8 +123,7 @@ void TestWindowXcb::outerBoundsUnderAWindowManager() {
         QSKIP("openbox is missing or another window manager runs");
     FormFixture fixture;
     TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QTRY_COMPARE(form.frameGeometry(), QRect(190, 105, 596, 470));
     QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
 }
@@ -190,5 +186,5 @@ void TestWindowXcb::cleanupTestCase() {
     }
 }
 
-QTEST_MAIN(TestWindowXcb)
+SPELLDUEL_TEST_MAIN(TestWindowXcb)
 #include "test_window_xcb.moc"
