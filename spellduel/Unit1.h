@@ -12,7 +12,7 @@ class RandomSource;
 
 // The battle window. The whole game state lives in its controls; every handler reads them,
 // asks the rules core and writes them back.
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget, private Ui::TForm1 {
     Q_OBJECT
 
 public:
@@ -21,9 +21,7 @@ public:
     // How the end of a battle is announced and waited for; the real box unless replaced.
     std::function<void(const QString &text)> announceBattleEnd = showBattleEndBox;
 
-    QTimer *omega;
-
-public slots:
+private:
     // Start-up and drawing (Unit1.cpp).
     void FormCreate();
     void mahouClick();
@@ -44,7 +42,6 @@ public slots:
     // The finale (Unit1Fusion.cpp).
     void omegaTimer();
 
-private:
     // Building the window from its definition.
     void applyLook();
     void connectHandlers();
@@ -69,5 +66,7 @@ private:
     // The step every fusion handler takes.
     void fuse(const QPushButton *button);
 
+    // The finale's timer, which a form definition cannot hold.
+    QTimer *omega;
     RandomSource &random;
 };

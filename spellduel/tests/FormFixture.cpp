@@ -1,6 +1,11 @@
 #include "FormFixture.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 FormFixture::FormFixture(Box box)
     : FormFixture(random, box) {}
@@ -17,13 +22,35 @@ bool FormFixture::show() const {
 }
 
 QRadioButton *FormFixture::option(const QString &name) const {
-    return form->findChild<QRadioButton *>(name);
+    return control<QRadioButton>(name);
+}
+
+QPushButton *FormFixture::button(const QString &name) const {
+    return control<QPushButton>(name);
+}
+
+QLineEdit *FormFixture::field(const QString &name) const {
+    return control<QLineEdit>(name);
+}
+
+QLabel *FormFixture::label(const QString &name) const {
+    return control<QLabel>(name);
+}
+
+QTimer *FormFixture::timer() const {
+    return form->findChild<QTimer *>(QStringLiteral("omega"));
+}
+
+// The timer's signal is private to it; emitted through its meta-object, it runs the window's
+// handler as a real tick does.
+void FormFixture::tick() const {
+    QMetaObject::invokeMethod(timer(), "timeout");
 }
 
 QStringList FormFixture::basicCaptions() const {
     QStringList captions;
-    for (QRadioButton *slot : {form->waza1, form->waza2, form->waza3, form->waza4, form->waza5})
-        captions.append(slot->text());
+    for (const char *name : {"waza1", "waza2", "waza3", "waza4", "waza5"})
+        captions.append(option(QLatin1String(name))->text());
     return captions;
 }
 

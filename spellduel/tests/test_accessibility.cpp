@@ -112,7 +112,7 @@ void compareWithTheWindow(const FormFixture &fixture, const QList<ReadNode> &con
     for (qsizetype index = 0; index < controls.size(); ++index) {
         const Expected &expected = expectedControls[index];
         const ReadNode &read = controls[index];
-        QWidget *widget = fixture.form->findChild<QWidget *>(expected.control);
+        QWidget *widget = fixture.window().findChild<QWidget *>(expected.control);
         const QByteArray where = QByteArray(expected.control) + ": ";
         QVERIFY2(read.role == QLatin1String(expected.role), where + read.role.toUtf8());
         QVERIFY2(read.description == QString::fromUtf8(expected.description),
@@ -164,14 +164,13 @@ void TestAccessibility::everyControlIsReadWithWhatItIs() {
 void TestAccessibility::namesAndStatesFollowTheGame() {
     // Draw ファヤ, サダー, フリズ, ウォタ, エアル, which the final fusion turns into a shown slot.
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     fixture.random.push({0, 1, 2, 5, 6});
-    QTest::mouseClick(form->mahou, Qt::LeftButton);
-    QTest::mouseClick(form->theend, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    QTest::mouseClick(fixture.button("theend"), Qt::LeftButton);
     QTest::mouseClick(fixture.option("waza2"), Qt::LeftButton);
-    QVERIFY(form->theend1->isVisible());
-    QVERIFY(form->waza2->isChecked());
+    QVERIFY(fixture.option("theend1")->isVisible());
+    QVERIFY(fixture.option("waza2")->isChecked());
     compareWithTheWindow(fixture, controlsOf(readTree()));
 }
 

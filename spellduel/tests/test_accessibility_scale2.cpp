@@ -37,17 +37,17 @@ private slots:
 
 void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
+    TForm1 *form = &fixture.window();
     QVERIFY(fixture.show());
     QCOMPARE(form->devicePixelRatio(), 2.0);
     QCOMPARE(form->frameGeometry(), QRect(190, 105, 596, 470));
-    QCOMPARE(form->action->geometry(), QRect(80, 384, 121, 57));
+    QCOMPARE(fixture.button("action")->geometry(), QRect(80, 384, 121, 57));
     QCOMPARE(form->grab().size(), form->size() * 2);
 }
 
 void TestAccessibilityScale2::everyCaptionFits() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
+    TForm1 *form = &fixture.window();
     QVERIFY(fixture.show());
     for (const QLabel *label : form->findChildren<QLabel *>())
         QVERIFY2(neededWidth(label) <= label->width(), qPrintable(label->objectName()));
@@ -68,7 +68,7 @@ void TestAccessibilityScale2::longestSpellOfEachSlotFits_data() {
 
 void TestAccessibilityScale2::longestSpellOfEachSlotFits() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
+    TForm1 *form = &fixture.window();
     QVERIFY(fixture.show());
     QFETCH(QString, slot);
     QFETCH(SlotGroup, group);

@@ -37,50 +37,47 @@ void TestDrawing::fillsOnlyEmptySlots() {
     QFETCH(QStringList, before);
     QFETCH(QList<int>, draws);
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
     QVERIFY(fixture.show());
-    QRadioButton *basics[] = {form.waza1, form.waza2, form.waza3, form.waza4, form.waza5};
     for (int index = 0; index < 5; ++index)
-        basics[index]->setText(before.at(index));
+        fixture.option(QStringLiteral("waza%1").arg(index + 1))->setText(before.at(index));
     for (int value : draws)
         fixture.random.push({value});
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
     QTEST(fixture.basicCaptions(), "after");
     QCOMPARE(fixture.random.boundsAsked(), QList<int>(5, 7));
 }
 
 void TestDrawing::changesNothingElse() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     fixture.setCaptions("ra2=グラビ");
-    form.omaehp->setText("-5");
-    form.iru1->setText("イルイルの攻撃！");
+    fixture.field("omaehp")->setText("-5");
+    fixture.field("iru1")->setText("イルイルの攻撃！");
     fixture.random.push({1, 1, 1, 1, 1});
-    form.mahou->click();
-    QVERIFY(form.kougeki->isChecked());
-    QCOMPARE(form.ra2->text(), QStringLiteral("グラビ"));
-    QVERIFY(form.ra2->isVisibleTo(&form));
-    QVERIFY(!form.ra1->isVisibleTo(&form));
-    QCOMPARE(form.omaehp->text(), QStringLiteral("-5"));
-    QCOMPARE(form.iruhp->text(), QStringLiteral("3000"));
-    QCOMPARE(form.katinuki->text(), QStringLiteral("0"));
-    QCOMPARE(form.iru1->text(), QStringLiteral("イルイルの攻撃！"));
-    QVERIFY(form.omae1->text().isEmpty());
+    fixture.button("mahou")->click();
+    QVERIFY(fixture.option("kougeki")->isChecked());
+    QCOMPARE(fixture.option("ra2")->text(), QStringLiteral("グラビ"));
+    QVERIFY(fixture.option("ra2")->isVisibleTo(&form));
+    QVERIFY(!fixture.option("ra1")->isVisibleTo(&form));
+    QCOMPARE(fixture.field("omaehp")->text(), QStringLiteral("-5"));
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("3000"));
+    QCOMPARE(fixture.field("katinuki")->text(), QStringLiteral("0"));
+    QCOMPARE(fixture.field("iru1")->text(), QStringLiteral("イルイルの攻撃！"));
+    QVERIFY(fixture.field("omae1")->text().isEmpty());
     QVERIFY(fixture.announcements.isEmpty());
 }
 
 void TestDrawing::checkedEmptySlotStaysCheckedAndIsFilled() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
     QVERIFY(fixture.show());
-    QTest::mouseClick(form.waza4, Qt::LeftButton);
+    QTest::mouseClick(fixture.option("waza4"), Qt::LeftButton);
     fixture.random.push({0, 0, 0, 5, 0});
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
-    QVERIFY(form.waza4->isChecked());
-    QCOMPARE(form.waza4->text(), QStringLiteral("ウォタ"));
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    QVERIFY(fixture.option("waza4")->isChecked());
+    QCOMPARE(fixture.option("waza4")->text(), QStringLiteral("ウォタ"));
     fixture.random.push({10});
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QCOMPARE(form.iruhp->text(), QStringLiteral("2750"));
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("2750"));
 }
 
 SPELLDUEL_TEST_MAIN(TestDrawing)

@@ -13,24 +13,23 @@ QRect centred(int size) {
 
 // Five blank spells fused into "ヲメガ" and cast; the opponent does nothing meanwhile.
 void castFinalSpell(FormFixture &fixture) {
-    TForm1 *form = fixture.form.get();
-    for (QRadioButton *slot : {form->waza1, form->waza2, form->waza3, form->waza4, form->waza5})
-        slot->setText(QStringLiteral("ハズレ"));
-    QTest::mouseClick(form->theend, Qt::LeftButton);
-    QTest::mouseClick(form->theend1, Qt::LeftButton);
+    fixture.setCaptions(
+        QStringLiteral("waza1=ハズレ waza2=ハズレ waza3=ハズレ waza4=ハズレ waza5=ハズレ"));
+    QTest::mouseClick(fixture.button("theend"), Qt::LeftButton);
+    QTest::mouseClick(fixture.option("theend1"), Qt::LeftButton);
     fixture.random.push({9});
-    QTest::mouseClick(form->action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
 }
 
 // Ticks until the timer stops, checking the circle after each tick that leaves it running.
 int ticksUntilStop(FormFixture &fixture, int firstSize) {
-    TForm1 *form = fixture.form.get();
     int ticks = 0;
-    while (form->omega->isActive() && ticks < 100) {
-        form->omegaTimer();
+    while (fixture.timer()->isActive() && ticks < 100) {
+        fixture.tick();
         ++ticks;
-        if (form->omega->isActive() &&
-            (form->en->isHidden() || form->en->geometry() != centred(firstSize + 10 * (ticks - 1))))
+        if (fixture.timer()->isActive() &&
+            (fixture.control("en")->isHidden() ||
+             fixture.control("en")->geometry() != centred(firstSize + 10 * (ticks - 1))))
             return -ticks;
     }
     return ticks;
@@ -50,57 +49,54 @@ private slots:
 
 void TestFinaleForm::firstAndLaterRuns() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
-    QCOMPARE(form->omega->interval(), 100);
-    QVERIFY(!form->omega->isActive());
+    QCOMPARE(fixture.timer()->interval(), 100);
+    QVERIFY(!fixture.timer()->isActive());
     castFinalSpell(fixture);
-    QVERIFY(form->omega->isActive());
-    QVERIFY(form->en->isVisible());
-    QCOMPARE(form->en->geometry(), centred(0));
+    QVERIFY(fixture.timer()->isActive());
+    QVERIFY(fixture.control("en")->isVisible());
+    QCOMPARE(fixture.control("en")->geometry(), centred(0));
     QCOMPARE(ticksUntilStop(fixture, 10), 24);
-    QVERIFY(form->en->isHidden());
-    QCOMPARE(form->en->geometry(), centred(10));
+    QVERIFY(fixture.control("en")->isHidden());
+    QCOMPARE(fixture.control("en")->geometry(), centred(10));
 
     for (int run = 2; run <= 3; ++run) {
         castFinalSpell(fixture);
-        QVERIFY(form->en->isVisible());
-        QCOMPARE(form->en->geometry(), centred(10));
+        QVERIFY(fixture.control("en")->isVisible());
+        QCOMPARE(fixture.control("en")->geometry(), centred(10));
         QCOMPARE(ticksUntilStop(fixture, 20), 23);
-        QVERIFY(form->en->isHidden());
-        QCOMPARE(form->en->geometry(), centred(10));
+        QVERIFY(fixture.control("en")->isHidden());
+        QCOMPARE(fixture.control("en")->geometry(), centred(10));
     }
 }
 
 void TestFinaleForm::startWhileRunningChangesNothing() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     castFinalSpell(fixture);
     for (int tick = 0; tick < 5; ++tick)
-        form->omegaTimer();
+        fixture.tick();
     // Let part of the interval pass without handling events: a restarted timer would wait
     // a whole interval again.
     QTest::qSleep(60);
-    const int remaining = form->omega->remainingTime();
+    const int remaining = fixture.timer()->remainingTime();
     castFinalSpell(fixture);
-    QVERIFY2(form->omega->remainingTime() <= remaining, "the timer was restarted");
-    QCOMPARE(form->en->geometry(), centred(50));
+    QVERIFY2(fixture.timer()->remainingTime() <= remaining, "the timer was restarted");
+    QCOMPARE(fixture.control("en")->geometry(), centred(50));
     QCOMPARE(ticksUntilStop(fixture, 60), 24 - 5);
 }
 
 void TestFinaleForm::circleIsPaintedOverThePicture() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     const QPoint centre(450, 150);
     const QPoint abovePicture(450, 30);
-    const QImage before = form->client->grab().toImage();
+    const QImage before = fixture.control("client")->grab().toImage();
     castFinalSpell(fixture);
     for (int tick = 0; tick < 23; ++tick)
-        form->omegaTimer();
-    QCOMPARE(form->en->geometry(), centred(230));
-    const QImage shown = form->client->grab().toImage();
+        fixture.tick();
+    QCOMPARE(fixture.control("en")->geometry(), centred(230));
+    const QImage shown = fixture.control("client")->grab().toImage();
     QCOMPARE(shown.pixelColor(centre), QColor(0, 0, 128));
     QVERIFY(before.pixelColor(centre) != QColor(0, 0, 128));
     // The outline: the topmost point of the circle is dark, and the picture shows above it.
@@ -111,7 +107,6 @@ void TestFinaleForm::circleIsPaintedOverThePicture() {
 // An animation started in the turn that wins the battle plays on behind the real box.
 void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     int sizeWhenOpened = -1;
     int sizeWhenAnswered = -1;
@@ -123,13 +118,13 @@ void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
         if (box == nullptr)
             return;
         if (sizeWhenOpened < 0) {
-            sizeWhenOpened = form->en->width();
+            sizeWhenOpened = fixture.control("en")->width();
             text = box->text();
             waited.start();
         }
         // Answer after a few ticks behind the box, or give up after a while.
-        if (form->en->width() >= sizeWhenOpened + 50 || waited.elapsed() > 20000) {
-            sizeWhenAnswered = form->en->width();
+        if (fixture.control("en")->width() >= sizeWhenOpened + 50 || waited.elapsed() > 20000) {
+            sizeWhenAnswered = fixture.control("en")->width();
             answerer.stop();
             QTest::keyClick(box, Qt::Key_Return);
         }
@@ -139,16 +134,16 @@ void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
     QCOMPARE(text, QStringLiteral("イルイルを倒した!おめでとう!1回勝ち抜き"));
     QVERIFY2(sizeWhenAnswered >= sizeWhenOpened + 50,
              qPrintable(QStringLiteral("%1 -> %2").arg(sizeWhenOpened).arg(sizeWhenAnswered)));
-    QVERIFY(form->omega->isActive());
-    QCOMPARE(form->iruhp->text(), QStringLiteral("4000"));
+    QVERIFY(fixture.timer()->isActive());
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("4000"));
 }
 
 void TestFinaleForm::closingTheWindowEndsTheProgram() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
+    TForm1 *form = &fixture.window();
     QVERIFY(fixture.show());
     castFinalSpell(fixture);
-    QVERIFY(form->omega->isActive());
+    QVERIFY(fixture.timer()->isActive());
     bool gaveUp = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);

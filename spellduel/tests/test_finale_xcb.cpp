@@ -15,29 +15,29 @@ private slots:
 void TestFinaleXcb::circleShowsOverThePictureWhileRunning() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     // Ten battles won, so that the opponent outlives the final spell and the lines stay.
-    form.katinuki->setText(QStringLiteral("10"));
-    form.iruhp->setText(QStringLiteral("13000"));
+    fixture.field("katinuki")->setText(QStringLiteral("10"));
+    fixture.field("iruhp")->setText(QStringLiteral("13000"));
     QVERIFY(fixture.show());
 
     fixture.random.push({4, 4, 4, 4, 4}); // five blank spells
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
-    QTest::mouseClick(form.theend, Qt::LeftButton);
-    QTest::mouseClick(form.theend1, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    QTest::mouseClick(fixture.button("theend"), Qt::LeftButton);
+    QTest::mouseClick(fixture.option("theend1"), Qt::LeftButton);
     fixture.random.push({9}); // the opponent does nothing
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QCOMPARE(form.omae1->text(), QStringLiteral("お前のヲメガ！"));
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QCOMPARE(fixture.field("omae1")->text(), QStringLiteral("お前のヲメガ！"));
 
     // Let the real timer grow the circle, then look at the screen while it still runs.
-    QVERIFY(QTest::qWaitFor([&] { return form.en->width() >= 150; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return fixture.control("en")->width() >= 150; }, 10000));
     QTest::qWait(30);
-    QVERIFY(form.omega->isActive());
+    QVERIFY(fixture.timer()->isActive());
     const QImage screen = form.screen()->grabWindow(form.winId()).toImage();
-    const QPoint origin = form.client->mapTo(&form, QPoint(0, 0));
+    const QPoint origin = fixture.control("client")->mapTo(&form, QPoint(0, 0));
     QCOMPARE(screen.pixelColor(origin + QPoint(450, 150)), QColor(0, 0, 128));
     // Outside the circle, the picture's corner is as the picture has it.
-    const QImage picture = form.iruiru->grab().toImage();
+    const QImage picture = fixture.label("iruiru")->grab().toImage();
     QCOMPARE(screen.pixelColor(origin + QPoint(322, 26)), picture.pixelColor(2, 2));
     QVERIFY(fixture.announcements.isEmpty());
 

@@ -37,7 +37,7 @@ void setBasicSlots(FormFixture &fixture, const QStringList &captions) {
 }
 
 void pressButton(FormFixture &fixture, const QString &button) {
-    QTest::mouseClick(fixture.form->findChild<QPushButton *>(button), Qt::LeftButton);
+    QTest::mouseClick(fixture.window().findChild<QPushButton *>(button), Qt::LeftButton);
 }
 
 } // namespace
@@ -125,51 +125,48 @@ void TestFusionForm::press() {
 
 void TestFusionForm::threeBlankSpellsLeaveTheSlotHidden() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     setBasicSlots(fixture, QStringList(5, blank));
     VisibilityLog log;
-    form->ga1->installEventFilter(&log);
+    fixture.option("ga1")->installEventFilter(&log);
     pressButton(fixture, "gattai5");
     QCOMPARE(log.changes, QStringList({"show", "hide"}));
-    QVERIFY(form->ga1->isHidden());
-    QCOMPARE(form->ga1->text(), QString());
+    QVERIFY(fixture.option("ga1")->isHidden());
+    QCOMPARE(fixture.option("ga1")->text(), QString());
 }
 
 void TestFusionForm::repeatedPresses() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     setBasicSlots(fixture, {fire, fire});
     for (int time = 0; time < 3; ++time) {
         pressButton(fixture, "gattai1");
-        QCOMPARE(form->ra1->text(), QStringLiteral("ファヤラ"));
-        QVERIFY(form->ra1->isVisible());
+        QCOMPARE(fixture.option("ra1")->text(), QStringLiteral("ファヤラ"));
+        QVERIFY(fixture.option("ra1")->isVisible());
     }
     // An input filled since an earlier press gives the result for the new pair.
     pressButton(fixture, "gattai2");
-    QVERIFY(form->ra2->isHidden());
-    form->waza3->setText(thunder);
+    QVERIFY(fixture.option("ra2")->isHidden());
+    fixture.option("waza3")->setText(thunder);
     pressButton(fixture, "gattai2");
-    QCOMPARE(form->ra2->text(), QStringLiteral("グラビ"));
-    QVERIFY(form->ra2->isVisible());
+    QCOMPARE(fixture.option("ra2")->text(), QStringLiteral("グラビ"));
+    QVERIFY(fixture.option("ra2")->isVisible());
 }
 
 void TestFusionForm::checkedStateIsLeftAlone() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     setBasicSlots(fixture, {water, air, air, air, air});
     for (const QString &button : fusionButtons)
         pressButton(fixture, button);
-    QVERIFY(form->kougeki->isChecked());
+    QVERIFY(fixture.option("kougeki")->isChecked());
 
-    QTest::mouseClick(form->ra1, Qt::LeftButton);
-    QVERIFY(form->ra1->isChecked());
+    QTest::mouseClick(fixture.option("ra1"), Qt::LeftButton);
+    QVERIFY(fixture.option("ra1")->isChecked());
     for (const QString &button : fusionButtons)
         pressButton(fixture, button);
-    QVERIFY(form->ra1->isChecked());
-    QVERIFY(!form->kougeki->isChecked());
+    QVERIFY(fixture.option("ra1")->isChecked());
+    QVERIFY(!fixture.option("kougeki")->isChecked());
     for (const QString &name : {"ra2", "ra3", "ra4", "ga2", "ga3"})
         QVERIFY2(fixture.option(name)->isVisible() && !fixture.option(name)->isChecked(),
                  qPrintable(name));
@@ -177,20 +174,19 @@ void TestFusionForm::checkedStateIsLeftAlone() {
 
 void TestFusionForm::hiddenCheckedSlotComesBackChecked() {
     FormFixture fixture;
-    TForm1 *form = fixture.form.get();
     QVERIFY(fixture.show());
     setBasicSlots(fixture, {repair, repair, repair});
     pressButton(fixture, "gattai5");
-    QTest::mouseClick(form->ga1, Qt::LeftButton);
-    QVERIFY(form->ga1->isChecked());
+    QTest::mouseClick(fixture.option("ga1"), Qt::LeftButton);
+    QVERIFY(fixture.option("ga1")->isChecked());
     fixture.random.push({9}); // the opponent does nothing
     pressButton(fixture, "action");
-    QVERIFY(form->ga1->isHidden());
+    QVERIFY(fixture.option("ga1")->isHidden());
     setBasicSlots(fixture, {repair, repair, repair});
     pressButton(fixture, "gattai5");
-    QVERIFY(form->ga1->isVisible());
-    QVERIFY(form->ga1->isChecked());
-    QCOMPARE(form->ga1->text(), QStringLiteral("リペルガ"));
+    QVERIFY(fixture.option("ga1")->isVisible());
+    QVERIFY(fixture.option("ga1")->isChecked());
+    QCOMPARE(fixture.option("ga1")->text(), QStringLiteral("リペルガ"));
 }
 
 SPELLDUEL_TEST_MAIN(TestFusionForm)

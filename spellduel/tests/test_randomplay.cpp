@@ -68,13 +68,11 @@ private slots:
 private:
     QString takeStep();
     QString brokenInvariant() const;
-    QRadioButton *option(const QString &name) const {
-        return form->findChild<QRadioButton *>(name);
-    }
+    QRadioButton *option(const QString &name) const { return fixture->option(name); }
 
     std::mt19937 choices;
-    TForm1 *form = nullptr;     // the window of the run
-    QStringList fusedSinceTurn; // buttons pressed since the last turn
+    const FormFixture *fixture = nullptr; // the window of the run
+    QStringList fusedSinceTurn;           // buttons pressed since the last turn
     int battlesEnded = 0;
     int finalesStarted = 0;
     int finalesFinished = 0;
@@ -83,9 +81,9 @@ private:
 // One random act of the player, or one tick of a running finale; returns what it did.
 QString TestRandomPlay::takeStep() {
     const int kind = std::uniform_int_distribution(0, 9)(choices);
-    if (kind >= 8 && form->omega->isActive()) {
-        form->omegaTimer();
-        finalesFinished += !form->omega->isActive();
+    if (kind >= 8 && fixture->timer()->isActive()) {
+        fixture->tick();
+        finalesFinished += !fixture->timer()->isActive();
         return QStringLiteral("tick");
     }
     if (kind >= 5 && kind < 8) {
@@ -106,11 +104,11 @@ QString TestRandomPlay::takeStep() {
     }
     const QString name =
         buttonNames[std::uniform_int_distribution<int>(0, buttonNames.size() - 1)(choices)];
-    const bool wasRunning = form->omega->isActive();
-    QTest::mouseClick(form->findChild<QPushButton *>(name), Qt::LeftButton);
+    const bool wasRunning = fixture->timer()->isActive();
+    QTest::mouseClick(fixture->button(name), Qt::LeftButton);
     if (name == QLatin1String("action")) {
         fusedSinceTurn.clear();
-        finalesStarted += !wasRunning && form->omega->isActive();
+        finalesStarted += !wasRunning && fixture->timer()->isActive();
     } else {
         fusedSinceTurn << name;
     }
@@ -125,7 +123,8 @@ QString TestRandomPlay::brokenInvariant() const {
         return QStringLiteral("%1 options checked").arg(checked);
 
     static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
-    for (const QLineEdit *field : {form->omaehp, form->iruhp, form->katinuki}) {
+    for (const QLineEdit *field :
+         {fixture->field("omaehp"), fixture->field("iruhp"), fixture->field("katinuki")}) {
         if (!decimal.match(field->text()).hasMatch())
             return field->objectName() + QStringLiteral(" reads ") + field->text();
     }
@@ -140,7 +139,7 @@ QString TestRandomPlay::brokenInvariant() const {
             return QStringLiteral("%1 offers %2").arg(fused.name, slot->text());
     }
 
-    const QRect circle = form->en->geometry();
+    const QRect circle = fixture->control("en")->geometry();
     if (circle.x() + circle.width() / 2 != 450 || circle.y() + circle.height() / 2 != 150 ||
         circle.width() != circle.height() || circle.width() % 10 != 0 || circle.width() < 0 ||
         circle.width() > 230)
@@ -157,10 +156,10 @@ void TestRandomPlay::invariantsHoldThroughoutRandomPlay() {
     const int steps = fromEnvironment("SPELLDUEL_RANDOMPLAY_STEPS", defaultSteps);
     StickyRandom game(seed);
     choices.seed(seed + 1);
-    FormFixture fixture(game);
-    form = fixture.form.get();
-    form->announceBattleEnd = [this](const QString &) { ++battlesEnded; };
-    QVERIFY(fixture.show());
+    FormFixture run(game);
+    fixture = &run;
+    run.window().announceBattleEnd = [this](const QString &) { ++battlesEnded; };
+    QVERIFY(run.show());
 
     for (int step = 1; step <= steps; ++step) {
         const QString did = takeStep();

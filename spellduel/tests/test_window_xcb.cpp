@@ -50,7 +50,7 @@ void TestWindowXcb::titleIsExactlyTheCaption() {
     FormFixture fixture;
     QVERIFY(fixture.show());
     QProcess xprop;
-    xprop.start("xprop", {"-id", QString::number(fixture.form->winId()), "_NET_WM_NAME"});
+    xprop.start("xprop", {"-id", QString::number(fixture.window().winId()), "_NET_WM_NAME"});
     QVERIFY(xprop.waitForFinished());
     QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ソルベリカ\""));
@@ -58,7 +58,7 @@ void TestWindowXcb::titleIsExactlyTheCaption() {
 
 void TestWindowXcb::everyJapaneseTextHasGlyphs() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     // The window's face has no fallback font, so every text the game can write into it counts:
     // captions, spell names, the turn's messages and the numbers.
     QStringList texts = {form.windowTitle(), idleLine(), plainAttack().firstLine,
@@ -96,24 +96,24 @@ void TestWindowXcb::everyJapaneseTextHasGlyphs() {
 
 void TestWindowXcb::hintedButtonsShowTheirTooltipForAWhile() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::mouseMove(&form, QPoint(5, 5));
     QTest::qWait(100);
 
-    QTest::mouseMove(form.mahou, QPoint(20, 10));
+    QTest::mouseMove(fixture.button("mahou"), QPoint(20, 10));
     QTest::qWait(250);
     QVERIFY(!QToolTip::isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1500);
-    QCOMPARE(QToolTip::text(), form.mahou->toolTip());
+    QCOMPARE(QToolTip::text(), fixture.button("mahou")->toolTip());
     // Gone after about 2.5 s, well before the 10 s a tooltip stays by default.
     QTest::qWait(1500);
     QVERIFY(QToolTip::isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
 
-    QTest::mouseMove(form.waza1, QPoint(5, 5));
+    QTest::mouseMove(fixture.option("waza1"), QPoint(5, 5));
     QTest::qWait(1500);
     QVERIFY(!QToolTip::isVisible());
 }
@@ -122,7 +122,7 @@ void TestWindowXcb::outerBoundsUnderAWindowManager() {
     if (windowManager.state() != QProcess::Running)
         QSKIP("openbox is missing or another window manager runs");
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     QVERIFY(fixture.show());
     QTRY_COMPARE(form.frameGeometry(), QRect(190, 105, 596, 470));
     QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
