@@ -21,6 +21,12 @@ bool FormFixture::show() const {
     return QTest::qWaitForWindowExposed(form.get());
 }
 
+bool FormFixture::showActive() const {
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form.get());
+}
+
 QRadioButton *FormFixture::option(const QString &name) const {
     return control<QRadioButton>(name);
 }

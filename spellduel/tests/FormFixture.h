@@ -24,6 +24,9 @@ public:
     TForm1 &window() const { return *form; }
     // Shows the window; false when it never became ready to draw.
     bool show() const;
+    // Shows the window and gives it the focus, which only a window manager would otherwise do;
+    // false when it never became active.
+    bool showActive() const;
 
     template <class Control = QWidget> Control *control(const QString &name) const {
         return form->findChild<Control *>(name);

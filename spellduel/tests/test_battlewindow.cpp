@@ -332,9 +332,7 @@ void TestBattleWindow::clickingTheCheckedOptionChangesNothing() {
 
 void TestBattleWindow::focusStartsOnDrawButtonAndEnterPressesIt() {
     FormFixture fixture;
-    TForm1 &form = fixture.window();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(fixture.showActive());
     QCOMPARE(QApplication::focusWidget(), fixture.button("mahou"));
     fixture.random.push({0, 1, 2, 3, 4});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -347,9 +345,7 @@ void TestBattleWindow::focusStartsOnDrawButtonAndEnterPressesIt() {
 
 void TestBattleWindow::spacePressesTheFocusedButton() {
     FormFixture fixture;
-    TForm1 &form = fixture.window();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(fixture.showActive());
     fixture.button("action")->setFocus();
     fixture.random.push({0});
     QTest::keyClick(fixture.button("action"), Qt::Key_Space);
@@ -400,9 +396,7 @@ void TestBattleWindow::tabVisitsTheCheckedOptionOnly() {
     QFETCH(QString, shown);
     QFETCH(QString, hidden);
     FormFixture fixture;
-    TForm1 &form = fixture.window();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(fixture.showActive());
     for (const QString &name : shown.split(' ', Qt::SkipEmptyParts))
         fixture.option(name)->show();
     QTest::mouseClick(fixture.option(checked), Qt::LeftButton);

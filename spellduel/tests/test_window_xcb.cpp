@@ -97,9 +97,7 @@ void TestWindowXcb::everyJapaneseTextHasGlyphs() {
 void TestWindowXcb::hintedButtonsShowTheirTooltipForAWhile() {
     FormFixture fixture;
     TForm1 &form = fixture.window();
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(fixture.showActive());
     QTest::mouseMove(&form, QPoint(5, 5));
     QTest::qWait(100);
 
