@@ -1,5 +1,5 @@
-#include "applicationsetup.h"
-#include "clockseededrandom.h"
+#include "ApplicationSetup.h"
+#include "ClockSeededRandom.h"
 #include "Unit1.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "optionbutton.h"
+#include "OptionButton.h"
 
 OptionButton::OptionButton(QWidget *parent)
     : QRadioButton(parent) {

@@ -1,4 +1,4 @@
-#include "hpnumber.h"
+#include "HpNumber.h"
 
 qint32 readNumber(const QString &text) {
     return text.toInt();

@@ -1,6 +1,6 @@
-#include "battleendbox.h"
+#include "BattleEndBox.h"
 
-#include "programtitle.h"
+#include "ProgramTitle.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -10,12 +10,13 @@
 
 namespace {
 
-// Qt wraps a box's text at 500 pixels at most; this box wraps it at half the screen's width.
+// Qt wraps a box's text at 500 pixels at most; this box wraps it at half the screen's width,
+// the whole screen's and not the part that panels leave free.
 void wrapAtHalfTheScreen(QMessageBox &box) {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     if (!label)
         return;
-    const int halfScreen = box.screen()->availableGeometry().width() / 2;
+    const int halfScreen = box.screen()->geometry().width() / 2;
     const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
     label->setMinimumWidth(qMin(oneLine, halfScreen));
     label->setMaximumWidth(halfScreen);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spellcatalogue.h"
+#include "SpellCatalogue.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "clockseededrandom.h"
+#include "ClockSeededRandom.h"
 
 #include <QDateTime>
 

@@ -1,15 +1,16 @@
-#include "opponentmove.h"
+#include "OpponentMove.h"
+
+#include "SpellNames.h"
 
 #include <array>
 
 namespace {
 
-OpponentMove spell(const char *name, HpTarget target, int change) {
+OpponentMove spell(const QString &name, HpTarget target, int change) {
     const QString line2 = target == HpTarget::Player
                               ? QStringLiteral("お前に%1ダメージ！").arg(-change)
                               : QStringLiteral("イルイルに%1リペア！").arg(change);
-    return {QStringLiteral("イルイルの") + QString::fromUtf8(name) + QStringLiteral("！"), line2,
-            target, change};
+    return {QStringLiteral("イルイルの") + name + QStringLiteral("！"), line2, target, change};
 }
 
 const std::array<OpponentMove, opponentRollBound> &moveTable() {
@@ -21,13 +22,13 @@ const std::array<OpponentMove, opponentRollBound> &moveTable() {
         attack,
         attack,
         attack,
-        spell("ファヤ", HpTarget::Player, -300),
-        spell("サダー", HpTarget::Player, -300),
-        spell("フリズ", HpTarget::Player, -300),
-        spell("リペル", HpTarget::Opponent, 300),
-        spell("ファヤラ", HpTarget::Player, -1000),
-        spell("サダラ", HpTarget::Player, -1000),
-        spell("フリズラ", HpTarget::Player, -1000),
+        spell(Spells::fire, HpTarget::Player, -300),
+        spell(Spells::thunder, HpTarget::Player, -300),
+        spell(Spells::ice, HpTarget::Player, -300),
+        spell(Spells::repair, HpTarget::Opponent, 300),
+        spell(Spells::firePair, HpTarget::Player, -1000),
+        spell(Spells::thunderPair, HpTarget::Player, -1000),
+        spell(Spells::icePair, HpTarget::Player, -1000),
     };
     return table;
 }

@@ -1,4 +1,4 @@
-#include "battleend.h"
+#include "BattleEnd.h"
 
 QString winMessage(qint32 newStreak) {
     return QStringLiteral("イルイルを倒した!おめでとう!%1回勝ち抜き").arg(newStreak);

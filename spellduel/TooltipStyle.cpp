@@ -1,4 +1,4 @@
-#include "tooltipstyle.h"
+#include "TooltipStyle.h"
 
 int TooltipStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                             QStyleHintReturn *returnData) const {

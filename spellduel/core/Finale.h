@@ -2,8 +2,8 @@
 
 // The finale circle's bounds in the window's content area.
 struct CircleBounds {
-    int left = 450;
-    int top = 150;
+    int left = 0;
+    int top = 0;
     int width = 0;
     int height = 0;
 
@@ -15,6 +15,7 @@ struct FinaleTick {
     CircleBounds bounds;
 };
 
-// One tick of the growing circle. The growth step runs on the stopping tick as well, so a
-// stopped circle waits hidden at 10 x 10 and the next run shows it at that size at once.
+// One tick of the circle, which grows around the centre the window gives it. The stopping tick
+// shrinks it to that centre and grows it once more, so a stopped circle waits hidden at 10 x 10
+// and the next run shows it at that size at once.
 FinaleTick finaleTick(const CircleBounds &bounds);

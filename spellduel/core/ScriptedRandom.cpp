@@ -1,4 +1,4 @@
-#include "scriptedrandom.h"
+#include "ScriptedRandom.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "programtitle.h"
+#include "ProgramTitle.h"
 
 #include <QFileInfo>
 

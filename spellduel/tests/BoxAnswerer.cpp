@@ -1,4 +1,4 @@
-#include "boxanswerer.h"
+#include "BoxAnswerer.h"
 
 #include <QApplication>
 #include <QTest>

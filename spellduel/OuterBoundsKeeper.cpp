@@ -1,4 +1,4 @@
-#include "outerboundskeeper.h"
+#include "OuterBoundsKeeper.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpellCatalogue.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -46,6 +48,8 @@ const FusionRules &pairFusionRules();
 const FusionRules &tripleFusionRules();
 // All five basic slots into the final slot.
 const FusionRules &finalFusionRules();
+// The rules that write a slot of this group; basic slots are never fused into.
+const FusionRules &fusionRules(SlotGroup group);
 
 // Every rule is applied, in order, with no early exit: later rules see nothing of what earlier
 // ones did, and a slot may be shown and hidden again within one fusion.

@@ -1,18 +1,13 @@
-#include "fusion.h"
+#include "Fusion.h"
+
+#include "SpellNames.h"
 
 #include <algorithm>
 
 namespace {
 
 using Kind = FusionCondition::Kind;
-
-const QString fire = QStringLiteral("ファヤ");
-const QString thunder = QStringLiteral("サダー");
-const QString ice = QStringLiteral("フリズ");
-const QString repair = QStringLiteral("リペル");
-const QString blank = QStringLiteral("ハズレ");
-const QString water = QStringLiteral("ウォタ");
-const QString air = QStringLiteral("エアル");
+using namespace Spells;
 
 FusionStep caption(const QString &name) {
     return {FusionStep::Kind::SetCaption, name};
@@ -51,22 +46,21 @@ bool fusionConditionHolds(const FusionCondition &condition, const QStringList &i
 const FusionRules &pairFusionRules() {
     static const FusionRules rules{
         {allEqualExcept({QString(), blank}), {show}},
-        captionOnly(fire, QStringLiteral("ファヤラ"), 2),
-        captionOnly(thunder, QStringLiteral("サダラ"), 2),
-        captionOnly(ice, QStringLiteral("フリズラ"), 2),
-        captionOnly(repair, QStringLiteral("リペルラ"), 2),
-        captionOnly(water, QStringLiteral("ウォタラ"), 2),
-        captionOnly(air, QStringLiteral("エアルラ"), 2),
-        {anyOf({{water, air}}), {caption(QStringLiteral("ポイズ")), show}},
-        {anyOf({{repair, fire}, {repair, thunder}, {repair, ice}}),
-         {caption(QStringLiteral("ホーリ")), show}},
+        captionOnly(fire, firePair, 2),
+        captionOnly(thunder, thunderPair, 2),
+        captionOnly(ice, icePair, 2),
+        captionOnly(repair, repairPair, 2),
+        captionOnly(water, waterPair, 2),
+        captionOnly(air, airPair, 2),
+        {anyOf({{water, air}}), {caption(poison), show}},
+        {anyOf({{repair, fire}, {repair, thunder}, {repair, ice}}), {caption(holy), show}},
         {anyOf({{fire, thunder},
                 {fire, ice},
                 {thunder, ice},
                 {thunder, fire},
                 {ice, fire},
                 {ice, thunder}}),
-         {caption(QStringLiteral("グラビ")), show}},
+         {caption(gravity), show}},
     };
     return rules;
 }
@@ -75,14 +69,14 @@ const FusionRules &tripleFusionRules() {
     // Three equal spells: the slot is shown first, then the spell decides its caption; three
     // blank spells hide it again.
     static const FusionRules rules{
-        {anyOf({{fire, thunder, ice}}), {caption(QStringLiteral("エレメンタルアタック")), show}},
+        {anyOf({{fire, thunder, ice}}), {caption(elementalAttack), show}},
         {allEqualExcept({QString()}), {show}},
-        captionOnly(fire, QStringLiteral("ファヤガ"), 3),
-        captionOnly(thunder, QStringLiteral("サダガ"), 3),
-        captionOnly(ice, QStringLiteral("フリズガ"), 3),
-        captionOnly(repair, QStringLiteral("リペルガ"), 3),
-        captionOnly(water, QStringLiteral("ウォタガ"), 3),
-        captionOnly(air, QStringLiteral("エアルガ"), 3),
+        captionOnly(fire, fireTriple, 3),
+        captionOnly(thunder, thunderTriple, 3),
+        captionOnly(ice, iceTriple, 3),
+        captionOnly(repair, repairTriple, 3),
+        captionOnly(water, waterTriple, 3),
+        captionOnly(air, airTriple, 3),
         {allAre(blank, 3), {hide}},
     };
     return rules;
@@ -90,10 +84,19 @@ const FusionRules &tripleFusionRules() {
 
 const FusionRules &finalFusionRules() {
     static const FusionRules rules{
-        {anyOf({{fire, thunder, ice, water, air}}), {caption(QStringLiteral("アルティマ")), show}},
-        {allAre(blank, 5), {caption(QStringLiteral("ヲメガ")), show}},
+        {anyOf({{fire, thunder, ice, water, air}}), {caption(ultima), show}},
+        {allAre(blank, 5), {caption(omega), show}},
     };
     return rules;
+}
+
+const FusionRules &fusionRules(SlotGroup group) {
+    Q_ASSERT(group != SlotGroup::Basic);
+    if (group == SlotGroup::Pair)
+        return pairFusionRules();
+    if (group == SlotGroup::Triple)
+        return tripleFusionRules();
+    return finalFusionRules();
 }
 
 void applyFusionRules(const FusionRules &rules, const QStringList &inputs, FusionSlot &slot) {

@@ -1,4 +1,4 @@
-#include "circleshape.h"
+#include "CircleShape.h"
 
 #include <QPainter>
 

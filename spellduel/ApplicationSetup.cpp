@@ -1,6 +1,6 @@
-#include "applicationsetup.h"
+#include "ApplicationSetup.h"
 
-#include "tooltipstyle.h"
+#include "TooltipStyle.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

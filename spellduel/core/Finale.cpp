@@ -1,4 +1,4 @@
-#include "finale.h"
+#include "Finale.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr int growth = 10;
 FinaleTick finaleTick(const CircleBounds &bounds) {
     FinaleTick tick{bounds.height == largestDiameter, bounds};
     if (tick.stops)
-        tick.bounds = CircleBounds{};
+        tick.bounds = {bounds.left + bounds.width / 2, bounds.top + bounds.height / 2, 0, 0};
     tick.bounds.height += growth;
     tick.bounds.width += growth;
     tick.bounds.top -= growth / 2;

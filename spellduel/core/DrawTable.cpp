@@ -1,6 +1,6 @@
-#include "drawtable.h"
+#include "DrawTable.h"
 
-#include "spellcatalogue.h"
+#include "SpellCatalogue.h"
 
 QString drawnSpell(int value) {
     static const QStringList names = spellNames(SlotGroup::Basic);

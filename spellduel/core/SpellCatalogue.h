@@ -27,4 +27,3 @@ QStringList spellNames(SlotGroup group);
 
 const Spell &plainAttack();
 QString idleLine();
-QString blankSpellName();
