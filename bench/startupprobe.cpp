@@ -1,11 +1,18 @@
 // Starts a program on the X server in DISPLAY and reports, from outside the process, when its
 // first top-level window was mapped, when the program then fell idle, and its peak memory.
 //
-//   startup-probe PROGRAM [ARGUMENTS...]
+//   startup_probe PROGRAM [ARGUMENTS...]
 //   prints: <ms to mapped> <ms to idle> <peak resident KiB>
 //
-// Idle means that no thread of the process has used any processor time for quietMs in a row;
-// the idle moment is the last time it did before that quiet stretch.
+// Idle means that no thread of the process has used any processor time for quietStretch in a
+// row; the idle moment is the last time it did before that quiet stretch, and never before the
+// window was mapped.
+//
+// The probe's own connection to the X server is opened before the clock starts and held until
+// the end. An X server whose last client leaves resets itself (about 20 ms on Xvfb), and a
+// program that connects meanwhile waits for it: without a connection of its own, a probe that
+// starts the next program right after the last one ended counts that reset. A desktop's server
+// always has other clients and never resets between programs.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
