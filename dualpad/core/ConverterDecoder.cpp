@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 ConverterDecoder::ConverterDecoder(const QByteArray &bytes, const QByteArray &codePage)
     : bytes_(bytes)
     , converter_(Converter::open(codePage)) {}
