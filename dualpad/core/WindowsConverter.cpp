@@ -35,29 +35,36 @@ bool fitsInt(qsizetype size) {
 }
 
 // The number of units written, or 0 when the converter fails: a byte sequence that is no
-// character, or too little room.
+// character, or too little room. The room is measured first, as wine's converter fills a room
+// too small for a surrogate pair with half of it and reports success.
 int decodeBytes(unsigned codePage, const char *input, qsizetype size, char16_t *output,
                 qsizetype capacity) {
     if (!fitsInt(size) || !fitsInt(capacity))
         return 0;
+    const int needed =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, int(size), nullptr, 0);
+    if (needed == 0 || needed > capacity)
+        return 0;
     return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, int(size),
-                               reinterpret_cast<wchar_t *>(output), int(capacity));
+                               reinterpret_cast<wchar_t *>(output), needed);
 }
 
 // The number of bytes written, or 0 when the converter fails: a character the code page
-// cannot hold, or too little room.
+// cannot hold, or too little room, measured first as in decodeBytes.
 int encodeUnits(unsigned codePage, const char16_t *input, qsizetype size, char *output,
                 qsizetype capacity) {
     if (!fitsInt(size) || !fitsInt(capacity))
         return 0;
     const auto *units = reinterpret_cast<const wchar_t *>(input);
-    if (holdsAllOfUnicode(codePage))
-        return WideCharToMultiByte(codePage, WC_ERR_INVALID_CHARS, units, int(size), output,
-                                   int(capacity), nullptr, nullptr);
+    const bool reportsByFailing = holdsAllOfUnicode(codePage);
+    const DWORD flags = reportsByFailing ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
-    const int written = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units, int(size),
-                                            output, int(capacity), nullptr, &usedDefault);
-    return usedDefault ? 0 : written;
+    BOOL *askUsedDefault = reportsByFailing ? nullptr : &usedDefault;
+    const int needed =
+        WideCharToMultiByte(codePage, flags, units, int(size), nullptr, 0, nullptr, askUsedDefault);
+    if (needed == 0 || needed > capacity || usedDefault)
+        return 0;
+    return WideCharToMultiByte(codePage, flags, units, int(size), output, needed, nullptr, nullptr);
 }
 
 qsizetype unitsOfCharacter(const char16_t *input, qsizetype size) {
