@@ -1,17 +1,24 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
+#include "ExactText.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <psapi.h> // after windows.h, which it needs
+#else
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 namespace {
-const CodePage cp932("WINDOWS-31J");
+const CodePage cp932("CP932");
 
 QByteArray contents(const QString &path) {
     QFile file(path);
@@ -25,9 +32,15 @@ void put(const QString &path, const QByteArray &bytes) {
 }
 
 long peakKilobytes() {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 QString cannotOpen(const QString &path) {
@@ -41,6 +54,7 @@ QString cannotCreate(const QString &path) {
 const QString tooLarge = u"文字列の大きさが メモ の制限を越えました"_qs;
 const QString writeError = u"ストリームへの書き込みエラー"_qs;
 
+#ifdef Q_OS_UNIX
 // Lowers the largest file this process may write, as a full disk would stop it.
 class FileSizeLimit {
 public:
@@ -60,6 +74,7 @@ private:
     rlimit saved_{};
     void (*previousHandler_)(int);
 };
+#endif
 } // namespace
 
 // Reading and writing real files, and every failure tried for real.
@@ -69,6 +84,7 @@ class EditorTextFileTest : public QObject {
 private slots:
     void init();
     void readAppliesTheRules();
+    void nativePathsWork();
     void realFilesComeBackAfterTheRules_data();
     void realFilesComeBackAfterTheRules();
     void readFailures_data();
@@ -100,6 +116,18 @@ void EditorTextFileTest::readAppliesTheRules() {
     QCOMPARE(result.bytes, QByteArray("a\r\nb\r\n\x81\n"));
 }
 
+// Windows paths come with backslashes and a drive letter; a message shows the path as given.
+void EditorTextFileTest::nativePathsWork() {
+    const QString native = QDir::toNativeSeparators(path("native.txt"));
+    QCOMPARE(EditorTextFile::write(native, "a\r\n"), QString());
+    QCOMPARE(contents(path("native.txt")), QByteArray("a\r\n"));
+    QCOMPARE(EditorTextFile::read(native, cp932).bytes, QByteArray("a\r\n"));
+    const QString missing = QDir::toNativeSeparators(path("missing.txt"));
+    QCOMPARE(EditorTextFile::read(missing, cp932).failure, cannotOpen(missing));
+    const QString inFolder = QDir::toNativeSeparators(path("nowhere/a.txt"));
+    QCOMPARE(EditorTextFile::write(inFolder, "a"), cannotCreate(inFolder));
+}
+
 void EditorTextFileTest::realFilesComeBackAfterTheRules_data() {
     QTest::addColumn<QString>("file");
     const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
@@ -120,6 +148,9 @@ void EditorTextFileTest::realFilesComeBackAfterTheRules() {
     QCOMPARE(result.bytes, EditorTextFile::applyReadingRules(raw, cp932));
     // Each CR of these files ends a line: none follows a lead byte, and none stays alone.
     QCOMPARE(result.bytes.count("\r\n"), qMax(raw.count('\r'), raw.count('\n')));
+    // What a pane shows of them is written back as the same bytes.
+    const ExactText::Decoded decoded = ExactText::decode(result.bytes, cp932);
+    QCOMPARE(ExactText::encode(decoded.text, decoded.spans, cp932), result.bytes);
     QCOMPARE(EditorTextFile::write(path("saved.txt"), result.bytes), QString());
     QCOMPARE(contents(path("saved.txt")), result.bytes);
 }
@@ -131,14 +162,18 @@ void EditorTextFileTest::readFailures_data() {
     QTest::newRow("in a missing folder") << "nowhere/a.txt";
     QTest::newRow("parent is a file") << "plain.txt/a.txt";
     QTest::newRow("empty path") << "";
+#ifdef Q_OS_UNIX
     QTest::newRow("named pipe nobody writes to") << "pipe";
+#endif
 }
 
 void EditorTextFileTest::readFailures() {
     QFETCH(QString, name);
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
+#ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+#endif
     const QString file = name.isEmpty() ? QString() : path(name);
     const auto result = EditorTextFile::read(file, cp932);
     QCOMPARE(result.failure, cannotOpen(file));
@@ -174,6 +209,9 @@ void EditorTextFileTest::textGrowingPastTheLimitIsRefused() {
 }
 
 void EditorTextFileTest::endlessDeviceIsRefused() {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no endless device to read");
+#endif
     if (!QFile::exists("/dev/zero"))
         QSKIP("no /dev/zero");
     // Zero bytes end the text at once, but the file is still larger than a pane holds.
@@ -223,6 +261,7 @@ void EditorTextFileTest::readOnlyTargetIsLeftAsItWas() {
 }
 
 void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
+#ifdef Q_OS_UNIX
     put(path("kept.txt"), "kept");
     QString failure;
     {
@@ -232,6 +271,9 @@ void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(failure, writeError);
     QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"kept.txt"});
+#else
+    QSKIP("Windows has no limit of the file size a process may write");
+#endif
 }
 
 QTEST_GUILESS_MAIN(EditorTextFileTest)
