@@ -34,23 +34,26 @@ bool fitsInt(qsizetype size) {
     return size > 0 && size <= std::numeric_limits<int>::max();
 }
 
+// No code page gives more UTF-16 units than bytes, or more than four bytes a unit. In a smaller
+// room the converter is first asked what it needs, as wine's fills a room too small for a
+// surrogate pair with half of it and reports success.
+constexpr qsizetype mostBytesPerUnit = 4;
+
 // The number of units written, or 0 when the converter fails: a byte sequence that is no
-// character, or too little room. The room is measured first, as wine's converter fills a room
-// too small for a surrogate pair with half of it and reports success.
+// character, or too little room.
 int decodeBytes(unsigned codePage, const char *input, qsizetype size, char16_t *output,
                 qsizetype capacity) {
     if (!fitsInt(size) || !fitsInt(capacity))
         return 0;
-    const int needed =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, int(size), nullptr, 0);
-    if (needed == 0 || needed > capacity)
+    if (capacity < size && MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, int(size),
+                                               nullptr, 0) > capacity)
         return 0;
     return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, input, int(size),
-                               reinterpret_cast<wchar_t *>(output), needed);
+                               reinterpret_cast<wchar_t *>(output), int(capacity));
 }
 
 // The number of bytes written, or 0 when the converter fails: a character the code page
-// cannot hold, or too little room, measured first as in decodeBytes.
+// cannot hold, or too little room.
 int encodeUnits(unsigned codePage, const char16_t *input, qsizetype size, char *output,
                 qsizetype capacity) {
     if (!fitsInt(size) || !fitsInt(capacity))
@@ -58,29 +61,40 @@ int encodeUnits(unsigned codePage, const char16_t *input, qsizetype size, char *
     const auto *units = reinterpret_cast<const wchar_t *>(input);
     const bool reportsByFailing = holdsAllOfUnicode(codePage);
     const DWORD flags = reportsByFailing ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL usedDefault = FALSE;
-    BOOL *askUsedDefault = reportsByFailing ? nullptr : &usedDefault;
-    const int needed =
-        WideCharToMultiByte(codePage, flags, units, int(size), nullptr, 0, nullptr, askUsedDefault);
-    if (needed == 0 || needed > capacity || usedDefault)
+    if (capacity < size * mostBytesPerUnit &&
+        WideCharToMultiByte(codePage, flags, units, int(size), nullptr, 0, nullptr, nullptr) >
+            capacity)
         return 0;
-    return WideCharToMultiByte(codePage, flags, units, int(size), output, needed, nullptr, nullptr);
+    BOOL usedDefault = FALSE;
+    const int written =
+        WideCharToMultiByte(codePage, flags, units, int(size), output, int(capacity), nullptr,
+                            reportsByFailing ? nullptr : &usedDefault);
+    return usedDefault ? 0 : written;
 }
 
 qsizetype unitsOfCharacter(const char16_t *input, qsizetype size) {
     return QChar::isHighSurrogate(input[0]) && size > 1 && QChar::isLowSurrogate(input[1]) ? 2 : 1;
 }
 
-// Every proper beginning of every character's bytes, from encoding each character once; shared
-// by the process, as deriving it takes a noticeable moment.
-std::shared_ptr<const std::set<QByteArray>> beginningsOf(unsigned codePage) {
+// A proper beginning of a character's bytes, at most three as no character is longer than four:
+// its length above its bytes.
+quint32 beginningKey(const char *bytes, qsizetype size) {
+    quint32 key = quint32(size) << 24;
+    for (qsizetype at = 0; at < size; ++at)
+        key |= quint32(uchar(bytes[at])) << (8 * at);
+    return key;
+}
+
+// Every proper beginning of every character's bytes, from encoding each character once, in
+// order; shared by the process, as deriving it takes a noticeable moment.
+std::shared_ptr<const std::vector<quint32>> beginningsOf(unsigned codePage) {
     static std::mutex mutex;
-    static std::map<unsigned, std::shared_ptr<const std::set<QByteArray>>> derived;
+    static std::map<unsigned, std::shared_ptr<const std::vector<quint32>>> derived;
     const std::lock_guard lock(mutex);
     auto &beginnings = derived[codePage];
     if (beginnings)
         return beginnings;
-    auto found = std::make_shared<std::set<QByteArray>>();
+    auto found = std::make_shared<std::vector<quint32>>();
     for (char32_t character = 0; character <= QChar::LastValidCodePoint; ++character) {
         if (QChar::isSurrogate(character))
             continue;
@@ -89,9 +103,15 @@ std::shared_ptr<const std::set<QByteArray>> beginningsOf(unsigned codePage) {
                                    pair ? QChar::lowSurrogate(character) : u'\0'};
         char bytes[16];
         const int length = encodeUnits(codePage, units, pair ? 2 : 1, bytes, sizeof bytes);
-        for (int prefix = 1; prefix < length; ++prefix)
-            found->insert(QByteArray(bytes, prefix));
+        for (int prefix = 1; prefix < qMin(length, 4); ++prefix) {
+            // Neighbouring characters mostly share their beginnings.
+            const quint32 key = beginningKey(bytes, prefix);
+            if (found->empty() || found->back() != key)
+                found->push_back(key);
+        }
     }
+    std::sort(found->begin(), found->end());
+    found->erase(std::unique(found->begin(), found->end()), found->end());
     beginnings = std::move(found);
     return beginnings;
 }
@@ -201,5 +221,6 @@ bool WindowsConverter::beginsCharacter(const char *input, qsizetype size) {
         return leadBytes_[uchar(input[0])];
     if (!beginnings_)
         beginnings_ = beginningsOf(codePage_);
-    return beginnings_->count(QByteArray::fromRawData(input, size)) > 0;
+    return std::binary_search(beginnings_->cbegin(), beginnings_->cend(),
+                              beginningKey(input, size));
 }

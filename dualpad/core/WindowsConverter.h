@@ -4,7 +4,7 @@
 
 #include <bitset>
 #include <memory>
-#include <set>
+#include <vector>
 
 // A code page's converter through the Windows converter (MultiByteToWideChar and
 // WideCharToMultiByte). It only says whether a whole conversion succeeds, so where one fails the
@@ -29,6 +29,6 @@ private:
     qsizetype longestCharacter_ = 1;
     std::bitset<256> leadBytes_;
     // For code pages with characters longer than two bytes: the bytes that begin a character
-    // without completing one.
-    std::shared_ptr<const std::set<QByteArray>> beginnings_;
+    // without completing one, as keys of beginningKey().
+    std::shared_ptr<const std::vector<quint32>> beginnings_;
 };
