@@ -78,6 +78,13 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
     row("overlong slash", utf8, "\xc0\xaf", mark().repeated(2), 2);
     row("encoded surrogate", utf8, "\xed\xa0\x80", mark().repeated(3), 3);
     row("truncated at the end", utf8, "a\xe3\x81", "a" + mark(), 1);
+    // Glibc takes any bytes a line break cuts after a lead byte for one cut character; Windows
+    // only the beginning of a real one, which no overlong form is.
+#ifdef Q_OS_WIN
+    row("cut overlong form", utf8, "a\xf0\x80\x80\r\n", "a" + mark().repeated(3) + "\n", 3);
+#else
+    row("cut overlong form", utf8, "a\xf0\x80\x80\r\n", "a" + mark() + "\n", 1);
+#endif
     row("lone CR in UTF-8", utf8, "a\rb\n", "a" + mark() + "b" + mark(), 2);
 }
 
