@@ -292,8 +292,7 @@ void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
     ModalAnswerer answers;
     answers.acceptPath(path("copy.txt"));
     editor.choose("SaveAs2");
-    const QByteArray expected =
-        EditorTextFile::applyReadingRules(bytesOf(name), CodePage("WINDOWS-31J"));
+    const QByteArray expected = EditorTextFile::applyReadingRules(bytesOf(name), CodePage("CP932"));
     QVERIFY(bytesOf(path("copy.txt")) == expected);
     QVERIFY(!editor.pane("Memo2")->toPlainText().isEmpty());
 }

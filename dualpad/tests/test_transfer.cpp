@@ -444,7 +444,7 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     const QString rightPath = realText.filePath(rightFile);
 
     Scene scene;
-    const CodePage cp932("WINDOWS-31J");
+    const CodePage cp932("CP932");
     for (Pane *pane : {scene.left, scene.right, scene.buffer})
         pane->setCodePage(cp932);
     scene.open(scene.left, leftPath);

@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
         {"name": "narrow", "x": 1000, "y": 0, "width": 700, "height": 500, "logicalDpi": 96}]})");
     screens.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
     WorkAreaTest test;

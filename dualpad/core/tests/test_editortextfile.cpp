@@ -1,12 +1,19 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
-#include "OrdinaryUser.h"
+#include "ExactText.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <psapi.h> // after windows.h, which it needs
+#else
+#include "OrdinaryUser.h"
 
 #include <csignal>
 #include <cstring>
@@ -18,9 +25,10 @@
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 namespace {
-const CodePage cp932("WINDOWS-31J");
+const CodePage cp932("CP932");
 
 QByteArray contents(const QString &path) {
     QFile file(path);
@@ -34,9 +42,15 @@ void put(const QString &path, const QByteArray &bytes) {
 }
 
 long peakKilobytes() {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 QString cannotOpen(const QString &path) {
@@ -50,6 +64,7 @@ QString cannotCreate(const QString &path) {
 const QString tooLarge = u"文字列の大きさが メモ の制限を越えました"_qs;
 const QString writeError = u"ストリームへの書き込みエラー"_qs;
 
+#ifdef Q_OS_UNIX
 QByteArray nameOf(const QString &path) {
     return QFile::encodeName(path);
 }
@@ -144,10 +159,13 @@ private:
     rlimit saved_{};
     void (*previousHandler_)(int);
 };
+#endif
 } // namespace
 
+#ifdef Q_OS_UNIX
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Who)
+#endif
 
 // Reading and writing real files, and every failure tried for real.
 class EditorTextFileTest : public QObject {
@@ -156,6 +174,7 @@ class EditorTextFileTest : public QObject {
 private slots:
     void init();
     void readAppliesTheRules();
+    void nativePathsWork();
     void realFilesComeBackAfterTheRules_data();
     void realFilesComeBackAfterTheRules();
     void readFailures_data();
@@ -163,12 +182,14 @@ private slots:
     void overLargeFileIsRefusedBeforeReading();
     void largestTextIsAccepted();
     void textGrowingPastTheLimitIsRefused();
-    void regularFilesOfUnknownSizeAreRead();
     void writeReplacesTheFile();
     void writeFailures_data();
     void writeFailures();
     void readOnlyTargetIsLeftAsItWas();
     void fullDiskLeavesTheFileAsItWas();
+#ifdef Q_OS_UNIX
+    // What a file is on a POSIX system: its type, names, owner and mode.
+    void regularFilesOfUnknownSizeAreRead();
     void writeKeepsWhatTheTargetIs_data();
     void writeKeepsWhatTheTargetIs();
     void writeKeepsOwnerAndMode_data();
@@ -176,6 +197,7 @@ private slots:
     void writeInPlaceStoppedShortKeepsWhatWasWritten();
     void namesThatWouldReachAnotherFile_data();
     void namesThatWouldReachAnotherFile();
+#endif
 
 private:
     QString path(const QString &name) const { return directory_->filePath(name); }
@@ -192,6 +214,18 @@ void EditorTextFileTest::readAppliesTheRules() {
     const auto result = EditorTextFile::read(path("lf.txt"), cp932);
     QCOMPARE(result.failure, QString());
     QCOMPARE(result.bytes, QByteArray("a\r\nb\r\n\x81\n"));
+}
+
+// Windows paths come with backslashes and a drive letter; a message shows the path as given.
+void EditorTextFileTest::nativePathsWork() {
+    const QString native = QDir::toNativeSeparators(path("native.txt"));
+    QCOMPARE(EditorTextFile::write(native, "a\r\n"), QString());
+    QCOMPARE(contents(path("native.txt")), QByteArray("a\r\n"));
+    QCOMPARE(EditorTextFile::read(native, cp932).bytes, QByteArray("a\r\n"));
+    const QString missing = QDir::toNativeSeparators(path("missing.txt"));
+    QCOMPARE(EditorTextFile::read(missing, cp932).failure, cannotOpen(missing));
+    const QString inFolder = QDir::toNativeSeparators(path("nowhere/a.txt"));
+    QCOMPARE(EditorTextFile::write(inFolder, "a"), cannotCreate(inFolder));
 }
 
 void EditorTextFileTest::realFilesComeBackAfterTheRules_data() {
@@ -214,6 +248,9 @@ void EditorTextFileTest::realFilesComeBackAfterTheRules() {
     QCOMPARE(result.bytes, EditorTextFile::applyReadingRules(raw, cp932));
     // Each CR of these files ends a line: none follows a lead byte, and none stays alone.
     QCOMPARE(result.bytes.count("\r\n"), qMax(raw.count('\r'), raw.count('\n')));
+    // What a pane shows of them is written back as the same bytes.
+    const ExactText::Decoded decoded = ExactText::decode(result.bytes, cp932);
+    QCOMPARE(ExactText::encode(decoded.text, decoded.spans, cp932), result.bytes);
     QCOMPARE(EditorTextFile::write(path("saved.txt"), result.bytes), QString());
     QCOMPARE(contents(path("saved.txt")), result.bytes);
 }
@@ -225,6 +262,7 @@ void EditorTextFileTest::readFailures_data() {
     QTest::newRow("in a missing folder") << "nowhere/a.txt";
     QTest::newRow("parent is a file") << "plain.txt/a.txt";
     QTest::newRow("empty path") << "";
+#ifdef Q_OS_UNIX
     QTest::newRow("named pipe nobody writes to") << "pipe";
     // Reading a terminal waits for a key, a device may never end: only regular files are read.
     QTest::newRow("null device") << "null";
@@ -232,18 +270,21 @@ void EditorTextFileTest::readFailures_data() {
     QTest::newRow("terminal") << "ptmx";
     QTest::newRow("link to a terminal") << "terminal-link";
     QTest::newRow("socket") << "socket";
+#endif
 }
 
 void EditorTextFileTest::readFailures() {
     QFETCH(QString, name);
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
+#ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
     makeReadableDevice(path("null"), 1, 3, "/dev/null");
     makeReadableDevice(path("zero"), 1, 5, "/dev/zero");
     makeReadableDevice(path("ptmx"), 5, 2, "/dev/ptmx");
     QVERIFY(QFile::link(path("ptmx"), path("terminal-link")));
     makeSocket(path("socket"));
+#endif
     const QString file = name.isEmpty() ? QString() : path(name);
     const auto result = EditorTextFile::read(file, cp932);
     QCOMPARE(result.failure, cannotOpen(file));
@@ -276,17 +317,6 @@ void EditorTextFileTest::largestTextIsAccepted() {
 void EditorTextFileTest::textGrowingPastTheLimitIsRefused() {
     put(path("breaks.txt"), QByteArray(EditorTextFile::maximumBytes / 2 + 1, '\n'));
     QCOMPARE(EditorTextFile::read(path("breaks.txt"), cp932).failure, tooLarge);
-}
-
-// The system does not know the size of these (0), so they are read to their end.
-void EditorTextFileTest::regularFilesOfUnknownSizeAreRead() {
-    if (!QFile::exists("/proc/self/status"))
-        QSKIP("no /proc");
-    QCOMPARE(statusOf("/proc/self/status").st_size, 0);
-    const auto result = EditorTextFile::read("/proc/self/status", cp932);
-    QCOMPARE(result.failure, QString());
-    QVERIFY(result.bytes.startsWith("Name:\t"));
-    QVERIFY(result.bytes.contains("\r\nPid:\t"));
 }
 
 void EditorTextFileTest::writeReplacesTheFile() {
@@ -332,6 +362,7 @@ void EditorTextFileTest::readOnlyTargetIsLeftAsItWas() {
 }
 
 void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
+#ifdef Q_OS_UNIX
     put(path("kept.txt"), "kept");
     QString failure;
     {
@@ -341,6 +372,21 @@ void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(failure, writeError);
     QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"kept.txt"});
+#else
+    QSKIP("Windows has no limit of the file size a process may write");
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// The system does not know the size of these (0), so they are read to their end.
+void EditorTextFileTest::regularFilesOfUnknownSizeAreRead() {
+    if (!QFile::exists("/proc/self/status"))
+        QSKIP("no /proc");
+    QCOMPARE(statusOf("/proc/self/status").st_size, 0);
+    const auto result = EditorTextFile::read("/proc/self/status", cp932);
+    QCOMPARE(result.failure, QString());
+    QVERIFY(result.bytes.startsWith("Name:\t"));
+    QVERIFY(result.bytes.contains("\r\nPid:\t"));
 }
 
 // Replacing the file (a new file renamed over it) keeps the old one whole if the save fails, but
@@ -539,6 +585,7 @@ void EditorTextFileTest::namesThatWouldReachAnotherFile() {
     for (const QString &other : others)
         QCOMPARE(contents(path(other)), QByteArray("other"));
 }
+#endif
 
 QTEST_GUILESS_MAIN(EditorTextFileTest)
 #include "test_editortextfile.moc"

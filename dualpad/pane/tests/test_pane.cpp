@@ -10,7 +10,7 @@
 #include <QTest>
 
 namespace {
-const QByteArray cp932 = "WINDOWS-31J";
+const QByteArray cp932 = "CP932";
 const QByteArray utf8 = "UTF-8";
 const QChar mark(ExactText::replacementMark);
 
