@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <limits>
 
@@ -95,6 +96,17 @@ void Pane::undo() {
     QPlainTextEdit::undo();
     if (changesText)
         document()->setModified(true);
+}
+
+// The tooltip is the pane's file path, which shows as itself even where it looks like markup.
+bool Pane::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip || !Qt::mightBeRichText(toolTip()))
+        return QPlainTextEdit::event(event);
+    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                       QStringLiteral("<p style='white-space:pre'>") + toolTip().toHtmlEscaped() +
+                           QStringLiteral("</p>"),
+                       this, {}, toolTipDuration());
+    return true;
 }
 
 void Pane::keyPressEvent(QKeyEvent *event) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <csignal>
@@ -41,6 +42,8 @@ private slots:
     void fullDiskLeavesTheFileAsItWas();
     void dialogsOfferTheirFiltersAndRememberTheirOwnPath();
     void tooltipShowsThePaneFilePath();
+    void tooltipShowsMarkupInTheNameAsItself_data();
+    void tooltipShowsMarkupInTheNameAsItself();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -565,26 +568,55 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
     QVERIFY(seen.at(3).offeredFileName.isEmpty());
 }
 
+namespace {
+// The text of the tooltip the pane shows when the mouse rests on it, as the user reads it.
+QString hoverText(Pane *pane) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the previous tooltip never went away)");
+    const QPoint inside(30, 30);
+    QHelpEvent event(QEvent::ToolTip, inside, pane->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(pane->viewport(), &event);
+    if (!QToolTip::isVisible())
+        return {};
+    const QString shown = QToolTip::text();
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    QTextDocument document;
+    document.setHtml(shown);
+    return document.toPlainText();
+}
+} // namespace
+
 void PaneFileTest::tooltipShowsThePaneFilePath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
-    const auto hover = [pane] {
-        QToolTip::hideText();
-        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
-            return QStringLiteral("(the previous tooltip never went away)");
-        const QPoint inside(30, 30);
-        QHelpEvent event(QEvent::ToolTip, inside, pane->viewport()->mapToGlobal(inside));
-        QApplication::sendEvent(pane->viewport(), &event);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
-    };
-    QCOMPARE(hover(), QString());
+    QCOMPARE(hoverText(pane), QString());
     open(editor, left, path("a.txt"));
-    QCOMPARE(hover(), path("a.txt"));
+    QCOMPARE(hoverText(pane), path("a.txt"));
     editor.choose("New1");
-    QCOMPARE(hover(), QString());
+    QCOMPARE(hoverText(pane), QString());
     QVERIFY(pane->bytes().isEmpty());
     QVERIFY(!isModified(pane));
+}
+
+void PaneFileTest::tooltipShowsMarkupInTheNameAsItself_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
+    QTest::newRow("entity") << QStringLiteral("a&lt;b.txt");
+    QTest::newRow("tag and spaces") << QStringLiteral("<i>a  b.txt");
+}
+
+void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
+    QFETCH(QString, name);
+    writeBytes(path(name), "a");
+    EditorFixture editor;
+    for (const Side &side : {left, right}) {
+        Pane *pane = editor.pane(side.pane);
+        open(editor, side, path(name));
+        QCOMPARE(hoverText(pane), path(name));
+    }
 }
 
 DUALPAD_TEST_MAIN(PaneFileTest)
