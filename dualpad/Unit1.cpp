@@ -199,7 +199,8 @@ void TForm1::SelectAll2Click() {
 void TForm1::newPane(Pane *pane, QAction *saveAs) {
     if (!mayDiscardChanges(pane, saveAs))
         return;
-    pane->setBytes({});
+    // Cleared even when already empty, so that no undo brings the old text back.
+    pane->clear();
     setPaneFilePath(pane, {});
     setModified(pane, false);
 }

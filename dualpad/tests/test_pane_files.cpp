@@ -35,6 +35,7 @@ private slots:
     void openOfTheSameTextLeavesThePaneUntouched();
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
+    void newLeavesNothingToUndo();
     void failuresShowTheErrorBoxAndKeepThePane_data();
     void failuresShowTheErrorBoxAndKeepThePane();
     void failedSaveAsStillRemembersTheExtendedPath();
@@ -410,6 +411,28 @@ void PaneFileTest::unsavedChangesQuestion() {
             QCOMPARE(bytesOf(path("saved.txt")), QByteArray("typedfile"));
         QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
         QFile::remove(path("saved.txt"));
+    }
+}
+
+// A cleared pane is empty, unmodified and has nothing to undo, even where it was empty before.
+void PaneFileTest::newLeavesNothingToUndo() {
+    for (const Side &side : {left, right}) {
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        typeInto(pane, QStringLiteral("abc"));
+        pane->selectAll();
+        QTest::keyClick(pane, Qt::Key_Backspace);
+        QVERIFY(pane->document()->isEmpty());
+        QVERIFY(isModified(pane));
+        ModalAnswerer answers;
+        answers.click(no);
+        editor.choose(side.newItem);
+        QCOMPARE(answers.pendingAnswers(), 0);
+        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->document()->isUndoAvailable());
+        pane->undo();
+        QVERIFY(pane->document()->isEmpty());
+        QVERIFY(!isModified(pane));
     }
 }
 
