@@ -3,9 +3,11 @@
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
@@ -42,6 +44,7 @@ private slots:
     void saveOntoAFolderFails();
     void fullDiskLeavesTheFileAsItWas();
     void dialogsOfferTheirFiltersAndRememberTheirOwnPath();
+    void fileTypeListShowsTheNamesAndStillFilters();
     void tooltipShowsThePaneFilePath();
     void tooltipShowsMarkupInTheNameAsItself_data();
     void tooltipShowsMarkupInTheNameAsItself();
@@ -573,7 +576,8 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
                               QStringLiteral("すべてのファイル (*)")};
     for (const SeenModal &dialog : seen) {
         QCOMPARE(dialog.nameFilters, filters);
-        QCOMPARE(dialog.selectedNameFilter, filters.constFirst());
+        // The dialog reports the type as its list shows it, by name.
+        QCOMPARE(dialog.selectedNameFilter, QStringLiteral("テキスト文書"));
         QCOMPARE(dialog.fileMode, QFileDialog::AnyFile);
         QVERIFY(dialog.options.testFlag(QFileDialog::DontUseNativeDialog));
         QVERIFY(dialog.options.testFlag(QFileDialog::DontConfirmOverwrite));
@@ -589,6 +593,60 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
     QCOMPARE(seen.at(2).objectName, QStringLiteral("OpenDialog2"));
     QVERIFY(seen.at(2).offeredFileName.isEmpty());
     QVERIFY(seen.at(3).offeredFileName.isEmpty());
+}
+
+// The file-type list names the types without their patterns, and each type still filters.
+void PaneFileTest::fileTypeListShowsTheNamesAndStillFilters() {
+    const QStringList files{"a.txt", "b.html", "c.htm", "d", "e.dat"};
+    for (const QString &name : files)
+        writeBytes(path(name), "a");
+    const QStringList names{QStringLiteral("テキスト文書"), QStringLiteral("HTML文書"),
+                            QStringLiteral("すべてのファイル")};
+    const QList<QStringList> shownByType{{"a.txt"}, {"b.html", "c.htm"}, files};
+    EditorFixture editor;
+    QList<QStringList> typesSeen;
+    QList<QList<QStringList>> filesSeen;
+    const auto look = [&](QWidget *modal) {
+        auto *types = modal->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *list = modal->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(types && list);
+        const auto listed = [list](const QStringList &expected) {
+            const auto names = [list] {
+                QStringList names;
+                for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+                names.sort();
+                return names;
+            };
+            (void)QTest::qWaitFor([&] { return names() == expected; }, 2000);
+            return names();
+        };
+        QStringList typeTexts{types->currentText()};
+        // The first type filters from the start.
+        QList<QStringList> shown{listed(shownByType.constFirst())};
+        for (int index = 0; index < types->count(); ++index) {
+            typeTexts << types->itemText(index);
+            // As the user picking the type from the list.
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            shown << listed(shownByType.value(index));
+        }
+        typesSeen << typeTexts;
+        filesSeen << shown;
+    };
+    ModalAnswerer answers;
+    answers.acceptPath(path("a.txt")).acceptPath(path("a.txt"));
+    answers.inspect(look).cancel().inspect(look).cancel();
+    editor.choose("Open1");
+    editor.choose("SaveAs1");
+    editor.choose("Open1");
+    editor.choose("SaveAs1");
+    QCOMPARE(answers.pendingAnswers(), 0);
+    const QStringList expectedTypes = QStringList{names.constFirst()} + names;
+    const QList<QStringList> expectedFiles =
+        QList<QStringList>{shownByType.constFirst()} + shownByType;
+    QCOMPARE(typesSeen, (QList<QStringList>{expectedTypes, expectedTypes}));
+    QCOMPARE(filesSeen, (QList<QList<QStringList>>{expectedFiles, expectedFiles}));
 }
 
 namespace {
