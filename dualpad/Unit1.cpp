@@ -19,6 +19,8 @@ TForm1::TForm1(QWidget *parent)
     , SaveDialog1(QStringLiteral("SaveDialog1"), PaneFileDialog::Purpose::Save, this)
     , SaveDialog2(QStringLiteral("SaveDialog2"), PaneFileDialog::Purpose::Save, this) {
     setupUi(this);
+    // The joining buffer holds both panes' text for the joined save.
+    Memo3->setMaximumBytes(Memo1->maximumBytes() + Memo2->maximumBytes());
     applyWindowFont();
     hideSelectionWhileUnfocused(Memo1);
     hideSelectionWhileUnfocused(Memo2);
