@@ -9,8 +9,6 @@
 #include <QTextDocument>
 #include <QToolTip>
 
-#include <limits>
-
 namespace {
 // The bytes a character stands for, and the character they were recorded for.
 constexpr int ExactBytesProperty = QTextFormat::UserProperty + 1;
@@ -52,7 +50,9 @@ Pane::Pane(QWidget *parent)
     , codePage_(CodePage::system())
     , maximumBytes_(EditorTextFile::maximumBytes) {
     connect(document(), &QTextDocument::contentsChange, this,
-            [this](int, int removed, int added) { noteContentsChange(removed, added); });
+            [this](int position, int removed, int added) {
+                noteContentsChange(position, removed, added);
+            });
 }
 
 void Pane::setCodePage(const CodePage &codePage) {
@@ -92,7 +92,6 @@ bool Pane::setBytes(const QByteArray &bytes) {
 
 void Pane::undo() {
     const bool changesText = document()->isUndoAvailable();
-    forgetSize();
     QPlainTextEdit::undo();
     if (changesText)
         document()->setModified(true);
@@ -120,13 +119,12 @@ void Pane::keyPressEvent(QKeyEvent *event) {
         return;
     }
     // The pane's own undo and redo keys follow the same rule as undo().
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-        const bool changesText = event->matches(QKeySequence::Undo) ? document()->isUndoAvailable()
-                                                                    : document()->isRedoAvailable();
-        forgetSize();
+    const bool changesText =
+        (event->matches(QKeySequence::Undo) && document()->isUndoAvailable()) ||
+        (event->matches(QKeySequence::Redo) && document()->isRedoAvailable());
+    if (changesText) {
         QPlainTextEdit::keyPressEvent(event);
-        if (changesText)
-            document()->setModified(true);
+        document()->setModified(true);
         return;
     }
     const QString inserted = insertedByKey(event);
@@ -279,16 +277,17 @@ bool Pane::hasRoomFor(qsizetype addedBytes) {
     return addedBytes <= maximumBytes_ - sizeBound_;
 }
 
-void Pane::noteContentsChange(int removed, int added) {
-    if (measuring_)
+// An edit the pane did not measure (an undo or redo): what it added is counted, and what it
+// removed leaves the size an upper bound.
+void Pane::noteContentsChange(int position, int removed, int added) {
+    if (measuring_) {
         changedWhileMeasuring_ = true;
-    else if (added > removed)
-        forgetSize();
-    else if (removed > 0)
+        return;
+    }
+    if (added > 0) {
+        const int end = std::min(position + added, document()->characterCount() - 1);
+        sizeBound_ += bytesBetween(position, end).size();
+    }
+    if (removed > 0)
         sizeIsExact_ = false;
-}
-
-void Pane::forgetSize() {
-    sizeBound_ = std::numeric_limits<qsizetype>::max();
-    sizeIsExact_ = false;
 }

@@ -59,14 +59,13 @@ private:
     qsizetype bytesOf(const QString &text) const;
     bool insertWithinMaximum(qsizetype insertedBytes, const std::function<void()> &insert);
     bool hasRoomFor(qsizetype addedBytes);
-    void noteContentsChange(int removed, int added);
-    void forgetSize();
+    void noteContentsChange(int position, int removed, int added);
 
     CodePage codePage_;
     qsizetype maximumBytes_;
-    // The size of the text in bytes of the file, or more where it is not exact: a deletion the
-    // pane does not measure leaves it as an upper bound, and an undo or redo makes it unknown
-    // (the largest value). The text is counted again only when this bound leaves no room.
+    // The size of the text in bytes of the file, or more where it is not exact: it grows by
+    // what each edit adds, but only a measured insert takes off what it replaces. The whole
+    // text is counted again only when this bound leaves no room.
     qsizetype sizeBound_ = 0;
     bool sizeIsExact_ = true;
     bool measuring_ = false;

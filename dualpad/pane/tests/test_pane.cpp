@@ -369,12 +369,10 @@ void PaneTest::textBroughtBackByUndoCountsTowardsTheMaximum() {
     pane.show();
     pane.setBytes("abcdefgh");
     pane.selectAll();
-    pane.cut();
-    QGuiApplication::clipboard()->setText(QStringLiteral("1234567"));
-    pane.paste();
-    pane.undo();
+    QTest::keyClicks(&pane, "x");
     pane.undo();
     QCOMPARE(pane.bytes(), QByteArray("abcdefgh"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
     pane.paste();
     QTest::keyClicks(&pane, "i");
     commitInput(pane, QStringLiteral("j"));
