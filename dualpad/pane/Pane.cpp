@@ -138,13 +138,18 @@ void Pane::keyPressEvent(QKeyEvent *event) {
 }
 
 void Pane::inputMethodEvent(QInputMethodEvent *event) {
-    const QString committed = event->commitString();
-    const auto commit = [this, event] { QPlainTextEdit::inputMethodEvent(event); };
-    if (committed.isEmpty() || insertWithinMaximum(bytesOf(committed), commit))
-        return;
-    // The composition goes on without the text that does not fit.
-    QInputMethodEvent composing(event->preeditString(), event->attributes());
-    QPlainTextEdit::inputMethodEvent(&composing);
+    const auto compose = [this, event] { QPlainTextEdit::inputMethodEvent(event); };
+    if (event->commitString().isEmpty()) {
+        compose();
+    } else if (insertWithinMaximum(bytesOf(event->commitString()), compose)) {
+        // What the commit replaced before the caret was not measured.
+        if (event->replacementLength() > 0)
+            sizeIsExact_ = false;
+    } else {
+        // The composition goes on without the text that does not fit.
+        QInputMethodEvent composing(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&composing);
+    }
 }
 
 QMimeData *Pane::createMimeDataFromSelection() const {

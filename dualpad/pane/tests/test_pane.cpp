@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 const QByteArray cp932 = "WINDOWS-31J";
@@ -90,6 +92,7 @@ private slots:
     void lineSeparatorKeysBreakTheLineAsEnterDoes();
     void typedTextIsPlainText_data();
     void typedTextIsPlainText();
+    void inputMethodShowsItsCompositionUntilItCommits();
     void insertsBeyondTheMaximumAreRefusedWhole_data();
     void insertsBeyondTheMaximumAreRefusedWhole();
     void textBroughtBackByUndoCountsTowardsTheMaximum();
@@ -282,6 +285,30 @@ void PaneTest::typedTextIsPlainText() {
     QCOMPARE(pane.bytes(), saved);
     pane.undo();
     QCOMPARE(pane.bytes(), loaded);
+}
+
+void PaneTest::inputMethodShowsItsCompositionUntilItCommits() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.setMaximumBytes(3);
+    pane.show();
+    pane.setBytes("a");
+    pane.moveCursor(QTextCursor::End);
+    const auto composition = [&pane] {
+        return pane.textCursor().block().layout()->preeditAreaText();
+    };
+    QInputMethodEvent composing(QStringLiteral("かな"), {});
+    QApplication::sendEvent(&pane, &composing);
+    QCOMPARE(composition(), QStringLiteral("かな"));
+    QCOMPARE(pane.bytes(), QByteArray("a"));
+    // Two characters do not fit: the commit is refused and the composition ends.
+    commitInput(pane, QStringLiteral("仮名"));
+    QCOMPARE(composition(), QString());
+    QCOMPARE(pane.bytes(), QByteArray("a"));
+    QApplication::sendEvent(&pane, &composing);
+    commitInput(pane, QStringLiteral("仮"));
+    QCOMPARE(composition(), QString());
+    QCOMPARE(pane.bytes(), QByteArray("a\x89\xbc"));
 }
 
 void PaneTest::insertsBeyondTheMaximumAreRefusedWhole_data() {
