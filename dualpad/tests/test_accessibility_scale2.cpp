@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
-class Scale2Test : public QObject {
+class TestAccessibilityScale2 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -19,7 +19,7 @@ private slots:
     void aboutBoxShowsItsTextsWhole();
 };
 
-void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
+void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
     EditorFixture fixture;
     QCOMPARE(fixture.window().devicePixelRatio(), 2.0);
     QCOMPARE(fixture.window().grab().size(), fixture.window().size() * 2);
@@ -27,7 +27,7 @@ void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
     QCOMPARE(fixture.pane("Memo2")->width(), 392);
 }
 
-void Scale2Test::menuBarShowsEveryMenu() {
+void TestAccessibilityScale2::menuBarShowsEveryMenu() {
     EditorFixture fixture;
     QMenuBar *menuBar = fixture.window().menuBar();
     const QList<QAction *> menus = menuBar->actions();
@@ -41,7 +41,7 @@ void Scale2Test::menuBarShowsEveryMenu() {
     }
 }
 
-void Scale2Test::aboutBoxShowsItsTextsWhole() {
+void TestAccessibilityScale2::aboutBoxShowsItsTextsWhole() {
     TAboutBox aboutBox;
     aboutBox.show();
     QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
@@ -70,7 +70,7 @@ int main(int argc, char *argv[]) {
     CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
-    Scale2Test test;
+    TestAccessibilityScale2 test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 
 // The three kinds of box: captions, icons, buttons in their fixed order, keys and placement.
-class MessageBoxTest : public QObject {
+class TestMessageBoxes : public QObject {
     Q_OBJECT
 
 private slots:
@@ -37,14 +37,14 @@ QPoint screenCentre() {
 }
 } // namespace
 
-void MessageBoxTest::questionShowsItsButtonsLeftToRight_data() {
+void TestMessageBoxes::questionShowsItsButtonsLeftToRight_data() {
     QTest::addColumn<Buttons>("buttons");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("yes no cancel") << Buttons::YesNoCancel << QStringList{yes, no, cancel};
     QTest::newRow("yes no") << Buttons::YesNo << QStringList{yes, no};
 }
 
-void MessageBoxTest::questionShowsItsButtonsLeftToRight() {
+void TestMessageBoxes::questionShowsItsButtonsLeftToRight() {
     QFETCH(Buttons, buttons);
     QFETCH(QStringList, captions);
     EditorFixture editor;
@@ -78,7 +78,7 @@ void MessageBoxTest::questionShowsItsButtonsLeftToRight() {
     QVERIFY2(qAbs(box.frame.center().y() - screenCentre().y()) <= 1, "centred down");
 }
 
-void MessageBoxTest::questionAnswers_data() {
+void TestMessageBoxes::questionAnswers_data() {
     QTest::addColumn<Buttons>("buttons");
     QTest::addColumn<QString>("how");
     QTest::addColumn<Answer>("answer");
@@ -95,7 +95,7 @@ void MessageBoxTest::questionAnswers_data() {
     QTest::newRow("cancel clicked") << Buttons::YesNoCancel << cancel << Answer::Cancel;
 }
 
-void MessageBoxTest::questionAnswers() {
+void TestMessageBoxes::questionAnswers() {
     QFETCH(Buttons, buttons);
     QFETCH(QString, how);
     QFETCH(Answer, answer);
@@ -117,7 +117,7 @@ void MessageBoxTest::questionAnswers() {
     QCOMPARE(answerer.unexpectedModals(), 0);
 }
 
-void MessageBoxTest::noticeAndErrorBoxes_data() {
+void TestMessageBoxes::noticeAndErrorBoxes_data() {
     QTest::addColumn<bool>("isError");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -129,7 +129,7 @@ void MessageBoxTest::noticeAndErrorBoxes_data() {
                            << QMessageBox::Critical;
 }
 
-void MessageBoxTest::noticeAndErrorBoxes() {
+void TestMessageBoxes::noticeAndErrorBoxes() {
     QFETCH(bool, isError);
     QFETCH(QString, text);
     QFETCH(QString, shown);
@@ -161,7 +161,7 @@ void MessageBoxTest::noticeAndErrorBoxes() {
     }
 }
 
-void MessageBoxTest::fullStopRule_data() {
+void TestMessageBoxes::fullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("Japanese") << QStringLiteral("ストリームへの書き込みエラー")
@@ -176,13 +176,13 @@ void MessageBoxTest::fullStopRule_data() {
                            << "";
 }
 
-void MessageBoxTest::fullStopRule() {
+void TestMessageBoxes::fullStopRule() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(MessageBoxes::withFullStop(message), shown);
 }
 
-void MessageBoxTest::longTextWrapsWithinHalfTheScreen() {
+void TestMessageBoxes::longTextWrapsWithinHalfTheScreen() {
     EditorFixture editor;
     ModalAnswerer answerer;
     answerer.click(QStringLiteral("OK"));
@@ -200,7 +200,7 @@ int main(int argc, char **argv) {
     CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
-    MessageBoxTest test;
+    TestMessageBoxes test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "test_message_boxes.moc"

@@ -18,7 +18,7 @@
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
 // answered by the test, against real files.
-class PaneFileTest : public QObject {
+class TestPaneFiles : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,7 +93,7 @@ void open(const EditorFixture &editor, const Side &side, const QString &path) {
 
 } // namespace
 
-void PaneFileTest::init() {
+void TestPaneFiles::init() {
     // The folder's own path holds no ".", so that the default-extension rule sees only the name.
     folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dualpad-XXXXXX"));
     QVERIFY(folder->isValid());
@@ -101,7 +101,7 @@ void PaneFileTest::init() {
         QSKIP("the temporary folder's path holds a '.'");
 }
 
-void PaneFileTest::saveAsAppliesTheDefaultExtension_data() {
+void TestPaneFiles::saveAsAppliesTheDefaultExtension_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::newRow("no dot") << "memo"
@@ -116,7 +116,7 @@ void PaneFileTest::saveAsAppliesTheDefaultExtension_data() {
                                   << "memo.";
 }
 
-void PaneFileTest::saveAsAppliesTheDefaultExtension() {
+void TestPaneFiles::saveAsAppliesTheDefaultExtension() {
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("my.docs")));
@@ -137,7 +137,7 @@ void PaneFileTest::saveAsAppliesTheDefaultExtension() {
     }
 }
 
-void PaneFileTest::saveAsOffersTheExtendedNameNextTime() {
+void TestPaneFiles::saveAsOffersTheExtendedNameNextTime() {
     EditorFixture editor;
     typeInto(editor.pane("Memo1"), QStringLiteral("x"));
     ModalAnswerer answers;
@@ -157,7 +157,7 @@ void PaneFileTest::saveAsOffersTheExtendedNameNextTime() {
     QVERIFY(!QFile::exists(path("memo.txt.txt")));
 }
 
-void PaneFileTest::saveAsReplacesAnExistingFileWithoutAQuestion() {
+void TestPaneFiles::saveAsReplacesAnExistingFileWithoutAQuestion() {
     writeBytes(path("old.txt"), "a much longer text that was there before");
     EditorFixture editor;
     typeInto(editor.pane("Memo2"), QStringLiteral("new"));
@@ -169,7 +169,7 @@ void PaneFileTest::saveAsReplacesAnExistingFileWithoutAQuestion() {
     QCOMPARE(bytesOf(path("old.txt")), QByteArray("new"));
 }
 
-void PaneFileTest::saveAsCancelledChangesNothing() {
+void TestPaneFiles::saveAsCancelledChangesNothing() {
     writeBytes(path("a.txt"), "file");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
@@ -184,7 +184,7 @@ void PaneFileTest::saveAsCancelledChangesNothing() {
     QCOMPARE(bytesOf(path("a.txt")), QByteArray("file"));
 }
 
-void PaneFileTest::saveWritesThePaneFileAndClearsTheFlag() {
+void TestPaneFiles::saveWritesThePaneFileAndClearsTheFlag() {
     for (const Side &side : {left, right}) {
         writeBytes(path("a.txt"), "file");
         EditorFixture editor;
@@ -205,7 +205,7 @@ void PaneFileTest::saveWritesThePaneFileAndClearsTheFlag() {
     }
 }
 
-void PaneFileTest::saveWithoutAPathDoesNothing() {
+void TestPaneFiles::saveWithoutAPathDoesNothing() {
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
     typeInto(pane, QStringLiteral("typed"));
@@ -218,7 +218,7 @@ void PaneFileTest::saveWithoutAPathDoesNothing() {
     QVERIFY(QDir(folder->path()).isEmpty());
 }
 
-void PaneFileTest::savedBytesAreThePaneTextWithCrLf() {
+void TestPaneFiles::savedBytesAreThePaneTextWithCrLf() {
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
     typeInto(pane, QStringLiteral("a"));
@@ -245,7 +245,7 @@ void PaneFileTest::savedBytesAreThePaneTextWithCrLf() {
     QCOMPARE(bytesOf(path("ab.txt")), QByteArray());
 }
 
-void PaneFileTest::openAppliesTheReadingRules_data() {
+void TestPaneFiles::openAppliesTheReadingRules_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("savedAgain");
@@ -259,7 +259,7 @@ void PaneFileTest::openAppliesTheReadingRules_data() {
     QTest::newRow("empty") << QByteArray() << "" << QByteArray();
 }
 
-void PaneFileTest::openAppliesTheReadingRules() {
+void TestPaneFiles::openAppliesTheReadingRules() {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QFETCH(QByteArray, savedAgain);
@@ -279,7 +279,7 @@ void PaneFileTest::openAppliesTheReadingRules() {
     }
 }
 
-void PaneFileTest::openOfARealFileSavesItBackUnchanged_data() {
+void TestPaneFiles::openOfARealFileSavesItBackUnchanged_data() {
     QTest::addColumn<QString>("name");
     const QByteArray shared = qgetenv("SHARED_TESTDATA");
     if (shared.isEmpty())
@@ -290,7 +290,7 @@ void PaneFileTest::openOfARealFileSavesItBackUnchanged_data() {
         QTest::newRow(name) << QString::fromUtf8(shared + "/real-text/" + name);
 }
 
-void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
+void TestPaneFiles::openOfARealFileSavesItBackUnchanged() {
     QFETCH(QString, name);
     if (!QFile::exists(name))
         QSKIP("the shared test file is missing");
@@ -304,7 +304,7 @@ void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
     QVERIFY(!editor.pane("Memo2")->toPlainText().isEmpty());
 }
 
-void PaneFileTest::openOfTheSameTextLeavesThePaneUntouched() {
+void TestPaneFiles::openOfTheSameTextLeavesThePaneUntouched() {
     writeBytes(path("same.txt"), "one\r\ntwo");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
@@ -327,7 +327,7 @@ void PaneFileTest::openOfTheSameTextLeavesThePaneUntouched() {
     QVERIFY(!isModified(pane));
 }
 
-void PaneFileTest::unsavedChangesQuestion_data() {
+void TestPaneFiles::unsavedChangesQuestion_data() {
     QTest::addColumn<bool>("isOpen");
     QTest::addColumn<QStringList>("steps"); // the answers, in order
     QTest::addColumn<QStringList>("seen");  // what opened, in order
@@ -363,7 +363,7 @@ void PaneFileTest::unsavedChangesQuestion_data() {
         << "file.txt" << false;
 }
 
-void PaneFileTest::unsavedChangesQuestion() {
+void TestPaneFiles::unsavedChangesQuestion() {
     QFETCH(bool, isOpen);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, seen);
@@ -419,7 +419,7 @@ void PaneFileTest::unsavedChangesQuestion() {
 }
 
 // A cleared pane is empty, unmodified and has nothing to undo, even where it was empty before.
-void PaneFileTest::newLeavesNothingToUndo() {
+void TestPaneFiles::newLeavesNothingToUndo() {
     for (const Side &side : {left, right}) {
         EditorFixture editor;
         Pane *pane = editor.pane(side.pane);
@@ -440,7 +440,7 @@ void PaneFileTest::newLeavesNothingToUndo() {
     }
 }
 
-void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane_data() {
+void TestPaneFiles::failuresShowTheErrorBoxAndKeepThePane_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("target"); // relative to the test folder
     QTest::addColumn<QString>("message");
@@ -462,7 +462,7 @@ void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane_data() {
                                                   << "ファイル %1 を作成できません.";
 }
 
-void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane() {
+void TestPaneFiles::failuresShowTheErrorBoxAndKeepThePane() {
     QFETCH(QString, command);
     QFETCH(QString, target);
     QFETCH(QString, message);
@@ -498,7 +498,7 @@ void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane() {
     }
 }
 
-void PaneFileTest::failedSaveAsStillRemembersTheExtendedPath() {
+void TestPaneFiles::failedSaveAsStillRemembersTheExtendedPath() {
     EditorFixture editor;
     typeInto(editor.pane("Memo2"), QStringLiteral("x"));
     ModalAnswerer answers;
@@ -515,7 +515,7 @@ void PaneFileTest::failedSaveAsStillRemembersTheExtendedPath() {
     QVERIFY(isModified(editor.pane("Memo2")));
 }
 
-void PaneFileTest::saveOntoAFolderFails() {
+void TestPaneFiles::saveOntoAFolderFails() {
     // The pane's file was replaced by a folder of the same name since it was opened.
     writeBytes(path("file.txt"), "file");
     EditorFixture editor;
@@ -533,7 +533,7 @@ void PaneFileTest::saveOntoAFolderFails() {
     QCOMPARE(pane->toolTip(), path("file.txt"));
 }
 
-void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
+void TestPaneFiles::fullDiskLeavesTheFileAsItWas() {
     // A file size limit stands for a full disk: the write stops short of the text.
     writeBytes(path("file.txt"), "file");
     EditorFixture editor;
@@ -561,7 +561,7 @@ void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
 
 // A file with a second name is written in place by every save, the close handler's Save As
 // among them, so that both names keep showing one text.
-void PaneFileTest::savesKeepTheOtherNamesOfTheFile() {
+void TestPaneFiles::savesKeepTheOtherNamesOfTheFile() {
     writeBytes(path("a.txt"), "file");
     QCOMPARE(::link(QFile::encodeName(path("a.txt")).constData(),
                     QFile::encodeName(path("b.txt")).constData()),
@@ -584,7 +584,7 @@ void PaneFileTest::savesKeepTheOtherNamesOfTheFile() {
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
 }
 
-void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
+void TestPaneFiles::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
     ModalAnswerer answers;
@@ -622,7 +622,7 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
 }
 
 // The file-type list names the types without their patterns, and each type still filters.
-void PaneFileTest::fileTypeListShowsTheNamesAndStillFilters() {
+void TestPaneFiles::fileTypeListShowsTheNamesAndStillFilters() {
     const QStringList files{"a.txt", "b.html", "c.htm", "d", "e.dat"};
     for (const QString &name : files)
         writeBytes(path(name), "a");
@@ -695,7 +695,7 @@ QString hoverText(Pane *pane) {
 }
 } // namespace
 
-void PaneFileTest::tooltipShowsThePaneFilePath() {
+void TestPaneFiles::tooltipShowsThePaneFilePath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
@@ -708,14 +708,14 @@ void PaneFileTest::tooltipShowsThePaneFilePath() {
     QVERIFY(!isModified(pane));
 }
 
-void PaneFileTest::tooltipShowsMarkupInTheNameAsItself_data() {
+void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
     QTest::newRow("entity") << QStringLiteral("a&lt;b.txt");
     QTest::newRow("tag and spaces") << QStringLiteral("<i>a  b.txt");
 }
 
-void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
+void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself() {
     QFETCH(QString, name);
     writeBytes(path(name), "a");
     EditorFixture editor;
@@ -726,5 +726,5 @@ void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
     }
 }
 
-DUALPAD_TEST_MAIN(PaneFileTest)
+DUALPAD_TEST_MAIN(TestPaneFiles)
 #include "test_pane_files.moc"

@@ -77,7 +77,7 @@ QByteArray everyUnicodeCharacter() {
 
 // The pane through its real widget: what is loaded is saved byte for byte, through edits,
 // the clipboard, drag-and-drop and undo.
-class PaneTest : public QObject {
+class TestPane : public QObject {
     Q_OBJECT
 
 private slots:
@@ -107,11 +107,11 @@ private slots:
     void bytesOfAnotherCodePageArriveAsText();
 };
 
-void PaneTest::cleanup() {
+void TestPane::cleanup() {
     QGuiApplication::clipboard()->clear();
 }
 
-void PaneTest::realFilesComeBackByteForByte_data() {
+void TestPane::realFilesComeBackByteForByte_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("codePage");
     const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
@@ -127,7 +127,7 @@ void PaneTest::realFilesComeBackByteForByte_data() {
     }
 }
 
-void PaneTest::realFilesComeBackByteForByte() {
+void TestPane::realFilesComeBackByteForByte() {
     QFETCH(QString, file);
     QFETCH(QByteArray, codePage);
     const auto loaded = EditorTextFile::read(file, CodePage(codePage));
@@ -143,7 +143,7 @@ void PaneTest::realFilesComeBackByteForByte() {
     QVERIFY(written.readAll() == loaded.bytes);
 }
 
-void PaneTest::fixturesComeBackByteForByte_data() {
+void TestPane::fixturesComeBackByteForByte_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("bytes");
     const auto row = [](const char *name, const QByteArray &codePage, const QByteArray &bytes) {
@@ -167,7 +167,7 @@ void PaneTest::fixturesComeBackByteForByte_data() {
     row("every Unicode character", utf8, everyUnicodeCharacter());
 }
 
-void PaneTest::fixturesComeBackByteForByte() {
+void TestPane::fixturesComeBackByteForByte() {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, bytes);
     Pane pane;
@@ -176,14 +176,14 @@ void PaneTest::fixturesComeBackByteForByte() {
     QVERIFY(pane.bytes() == bytes);
 }
 
-void PaneTest::validCharactersShowTheirGlyph() {
+void TestPane::validCharactersShowTheirGlyph() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setBytes("\x82\xa0\x80\x87\x90\xed\x40\r\n\x81\r");
     QCOMPARE(pane.toPlainText(), QString(u"あ"_qs + mark + u"≒纊\n"_qs + mark));
 }
 
-void PaneTest::typedLinesSaveWithCrLf() {
+void TestPane::typedLinesSaveWithCrLf() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -197,7 +197,7 @@ void PaneTest::typedLinesSaveWithCrLf() {
     QCOMPARE(pane.bytes(), QByteArray());
 }
 
-void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
+void TestPane::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -215,7 +215,7 @@ void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
 }
 
 // The pane's only line break is the one Enter makes, which the file holds as CR LF.
-void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes() {
+void TestPane::lineSeparatorKeysBreakTheLineAsEnterDoes() {
     QFETCH(QByteArray, codePage);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -229,7 +229,7 @@ void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes() {
     QCOMPARE(pane.blockCount(), 2);
 }
 
-void PaneTest::typedTextIsPlainText_data() {
+void TestPane::typedTextIsPlainText_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("loaded");
     QTest::addColumn<int>("anchor");
@@ -265,7 +265,7 @@ void PaneTest::typedTextIsPlainText_data() {
 }
 
 // Only loaded characters keep exact bytes; typed ones never take them from their neighbour.
-void PaneTest::typedTextIsPlainText() {
+void TestPane::typedTextIsPlainText() {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, loaded);
     QFETCH(int, anchor);
@@ -287,7 +287,7 @@ void PaneTest::typedTextIsPlainText() {
     QCOMPARE(pane.bytes(), loaded);
 }
 
-void PaneTest::inputMethodShowsItsCompositionUntilItCommits() {
+void TestPane::inputMethodShowsItsCompositionUntilItCommits() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setMaximumBytes(3);
@@ -311,7 +311,7 @@ void PaneTest::inputMethodShowsItsCompositionUntilItCommits() {
     QCOMPARE(pane.bytes(), QByteArray("a\x89\xbc"));
 }
 
-void PaneTest::insertsBeyondTheMaximumAreRefusedWhole_data() {
+void TestPane::insertsBeyondTheMaximumAreRefusedWhole_data() {
     QTest::addColumn<QByteArray>("loaded");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -349,7 +349,7 @@ void PaneTest::insertsBeyondTheMaximumAreRefusedWhole_data() {
 
 // The pane holds no more than its maximum, whatever inserts the text, measured in bytes of the
 // file; what would take it past that is refused as a whole, and the pane stays as it was.
-void PaneTest::insertsBeyondTheMaximumAreRefusedWhole() {
+void TestPane::insertsBeyondTheMaximumAreRefusedWhole() {
     QFETCH(QByteArray, loaded);
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -389,7 +389,7 @@ void PaneTest::insertsBeyondTheMaximumAreRefusedWhole() {
 }
 
 // What an undo brings back counts like any other text.
-void PaneTest::textBroughtBackByUndoCountsTowardsTheMaximum() {
+void TestPane::textBroughtBackByUndoCountsTowardsTheMaximum() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setMaximumBytes(8);
@@ -410,7 +410,7 @@ void PaneTest::textBroughtBackByUndoCountsTowardsTheMaximum() {
     QCOMPARE(pane.bytes(), QByteArray("abcdefgx"));
 }
 
-void PaneTest::equalBytesLeaveThePaneUntouched() {
+void TestPane::equalBytesLeaveThePaneUntouched() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -425,7 +425,7 @@ void PaneTest::equalBytesLeaveThePaneUntouched() {
     QVERIFY(pane.document()->isModified());
 }
 
-void PaneTest::otherBytesReplaceTheText() {
+void TestPane::otherBytesReplaceTheText() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -442,7 +442,7 @@ void PaneTest::otherBytesReplaceTheText() {
     QVERIFY(!pane.isUndoRedoEnabled());
 }
 
-void PaneTest::copyAndPasteKeepTheBytes() {
+void TestPane::copyAndPasteKeepTheBytes() {
     const QByteArray bytes = "a\x80\x87\x90\r\n\x81\r\xc2\xa0z";
     Pane source;
     source.setCodePage(CodePage(cp932));
@@ -467,7 +467,7 @@ void PaneTest::copyAndPasteKeepTheBytes() {
     QCOMPARE(target.bytes(), QByteArray("\x80\x87\x90\r\n\x81\r"));
 }
 
-void PaneTest::cutAndUndoKeepTheBytes() {
+void TestPane::cutAndUndoKeepTheBytes() {
     const QByteArray bytes = "x\x80\x87\x90y";
     Pane pane;
     pane.setCodePage(CodePage(cp932));
@@ -482,7 +482,7 @@ void PaneTest::cutAndUndoKeepTheBytes() {
     QCOMPARE(pane.bytes(), bytes + "\x80\x87\x90");
 }
 
-void PaneTest::dragAndDropKeepsTheBytes() {
+void TestPane::dragAndDropKeepsTheBytes() {
     TransferPane source;
     source.setCodePage(CodePage(cp932));
     source.setBytes("\x80\xed\x40");
@@ -504,7 +504,7 @@ void PaneTest::dragAndDropKeepsTheBytes() {
 }
 
 // A character keeps its bytes only while it is the one they were recorded for.
-void PaneTest::editedMarkLosesItsBytes() {
+void TestPane::editedMarkLosesItsBytes() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -517,7 +517,7 @@ void PaneTest::editedMarkLosesItsBytes() {
     QCOMPARE(pane.bytes(), QByteArray("az\x87\x90q"));
 }
 
-void PaneTest::textFromOtherProgramsArrivesAsPlainText_data() {
+void TestPane::textFromOtherProgramsArrivesAsPlainText_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -530,7 +530,7 @@ void PaneTest::textFromOtherProgramsArrivesAsPlainText_data() {
                                                            "b");
 }
 
-void PaneTest::textFromOtherProgramsArrivesAsPlainText() {
+void TestPane::textFromOtherProgramsArrivesAsPlainText() {
     QFETCH(QByteArray, codePage);
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
@@ -541,7 +541,7 @@ void PaneTest::textFromOtherProgramsArrivesAsPlainText() {
     QCOMPARE(pane.bytes(), bytes);
 }
 
-void PaneTest::bytesOfAnotherCodePageArriveAsText() {
+void TestPane::bytesOfAnotherCodePageArriveAsText() {
     Pane source;
     source.setCodePage(CodePage(utf8));
     source.setBytes("\xe3\x81\x82\xff");
@@ -553,5 +553,5 @@ void PaneTest::bytesOfAnotherCodePageArriveAsText() {
     QCOMPARE(target.bytes(), QByteArray("\x82\xa0?"));
 }
 
-QTEST_MAIN(PaneTest)
+QTEST_MAIN(TestPane)
 #include "test_pane.moc"
