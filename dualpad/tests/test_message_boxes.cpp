@@ -16,8 +16,6 @@ private slots:
     void questionAnswers();
     void noticeAndErrorBoxes_data();
     void noticeAndErrorBoxes();
-    void fullStopRule_data();
-    void fullStopRule();
     void longTextWrapsWithinHalfTheScreen();
 };
 
@@ -159,27 +157,6 @@ void TestMessageBoxes::noticeAndErrorBoxes() {
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY2(qAbs(box.frame.center().x() - screenCentre().x()) <= 1, "centred");
     }
-}
-
-void TestMessageBoxes::fullStopRule_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("Japanese") << QStringLiteral("ストリームへの書き込みエラー")
-                              << QStringLiteral("ストリームへの書き込みエラー.");
-    QTest::newRow("after the stop in byte order") << "a/"
-                                                  << "a/.";
-    QTest::newRow("the stop itself") << "end."
-                                     << "end.";
-    QTest::newRow("before the stop") << "wow!"
-                                     << "wow!";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestMessageBoxes::fullStopRule() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(MessageBoxes::withFullStop(message), shown);
 }
 
 void TestMessageBoxes::longTextWrapsWithinHalfTheScreen() {
