@@ -203,8 +203,8 @@ void TForm1::newPane(Pane *pane, QAction *saveAs) {
         return;
     // Cleared even when already empty, so that no undo brings the old text back.
     pane->clear();
-    setPaneFilePath(pane, {});
-    setModified(pane, false);
+    pane->setFilePath({});
+    pane->setModified(false);
 }
 
 void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
@@ -213,15 +213,15 @@ void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
     const QString path = dialog.fileName();
     if (!loadInto(pane, path))
         return;
-    setPaneFilePath(pane, path);
-    setModified(pane, false);
+    pane->setFilePath(path);
+    pane->setModified(false);
 }
 
 void TForm1::savePane(Pane *pane) {
-    const QString path = paneFilePath(pane);
+    const QString path = pane->filePath();
     if (path.isEmpty() || !writeFile(path, pane->bytes()))
         return;
-    setModified(pane, false);
+    pane->setModified(false);
 }
 
 void TForm1::saveAsPane(Pane *pane, PaneFileDialog &dialog) {
@@ -231,12 +231,12 @@ void TForm1::saveAsPane(Pane *pane, PaneFileDialog &dialog) {
     dialog.setFileName(path);
     if (!writeFile(path, pane->bytes()))
         return;
-    setModified(pane, false);
-    setPaneFilePath(pane, path);
+    pane->setModified(false);
+    pane->setFilePath(path);
 }
 
 bool TForm1::mayDiscardChanges(Pane *pane, QAction *saveAs) {
-    if (!isModified(pane))
+    if (!pane->isModified())
         return true;
     switch (
         MessageBoxes::question(this, unsavedChangesQuestion, MessageBoxes::Buttons::YesNoCancel)) {
@@ -270,20 +270,4 @@ bool TForm1::writeFile(const QString &path, const QByteArray &bytes) {
     commandFailed = true;
     MessageBoxes::error(this, failure);
     return false;
-}
-
-QString TForm1::paneFilePath(const Pane *pane) {
-    return pane->toolTip();
-}
-
-void TForm1::setPaneFilePath(Pane *pane, const QString &path) {
-    pane->setToolTip(path);
-}
-
-bool TForm1::isModified(const Pane *pane) {
-    return pane->document()->isModified();
-}
-
-void TForm1::setModified(Pane *pane, bool modified) {
-    pane->document()->setModified(modified);
 }

@@ -96,12 +96,6 @@ private:
     // can stop where that one failed.
     bool commandFailed = false;
 
-    // The pane file path lives in the pane's tooltip, where the user sees it.
-    static QString paneFilePath(const Pane *pane);
-    static void setPaneFilePath(Pane *pane, const QString &path);
-    static bool isModified(const Pane *pane);
-    static void setModified(Pane *pane, bool modified);
-
     PaneFileDialog OpenDialog1;
     PaneFileDialog OpenDialog2;
     PaneFileDialog SaveDialog1;

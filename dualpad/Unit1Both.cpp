@@ -30,15 +30,15 @@ void TForm1::Open3Click() {
     if (right)
         MessageBoxes::notice(this, answerEveryQuestionNotice);
     // A pane still modified had its Save As cancelled.
-    if (isModified(Memo1) || isModified(Memo2) || !OpenDialog1.execute())
+    if (Memo1->isModified() || Memo2->isModified() || !OpenDialog1.execute())
         return;
     const QString path = OpenDialog1.fileName();
     if (!loadInto(Memo1, path) || !loadInto(Memo2, path))
         return;
-    setPaneFilePath(Memo1, path);
-    setPaneFilePath(Memo2, path);
-    setModified(Memo1, false);
-    setModified(Memo2, false);
+    Memo1->setFilePath(path);
+    Memo2->setFilePath(path);
+    Memo1->setModified(false);
+    Memo2->setModified(false);
 }
 
 void TForm1::Save3Click() {
@@ -56,7 +56,7 @@ void TForm1::Exit1Click() {
     if (settleChanges(Memo1, leftModifiedQuestion, SaveAs1) == Answer::Cancel ||
         settleChanges(Memo2, rightModifiedQuestion, SaveAs2) == Answer::Cancel)
         return;
-    if (!isModified(Memo1) && !isModified(Memo2))
+    if (!Memo1->isModified() && !Memo2->isModified())
         close();
 }
 
@@ -78,21 +78,22 @@ bool TForm1::triggerWithoutFailure(QAction *item) {
 
 std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,
                                                           QAction *saveAs) {
-    if (!isModified(pane))
+    if (!pane->isModified())
         return std::nullopt;
     const MessageBoxes::Answer answer =
         MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
     if (answer == MessageBoxes::Answer::Yes && !triggerWithoutFailure(saveAs))
         return MessageBoxes::Answer::Cancel;
     if (answer == MessageBoxes::Answer::No)
-        setModified(pane, false);
+        pane->setModified(false);
     return answer;
 }
 
 bool TForm1::savedOrLetGo(Pane *pane, const QString &question, QAction *saveAs) {
-    if (!isModified(pane) || MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNo) !=
-                                 MessageBoxes::Answer::Yes)
+    if (!pane->isModified() ||
+        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNo) !=
+            MessageBoxes::Answer::Yes)
         return true;
     saveAs->trigger();
-    return !isModified(pane);
+    return !pane->isModified();
 }

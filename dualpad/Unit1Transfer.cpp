@@ -36,8 +36,8 @@ void TForm1::N19Click() {
     Memo3->clear();
     if (!saved)
         return;
-    setModified(Memo1, false);
-    setModified(Memo2, false);
+    Memo1->setModified(false);
+    Memo2->setModified(false);
 }
 
 // An empty pane is skipped: copying nothing leaves the clipboard as it was, and pasting that

@@ -194,7 +194,7 @@ void TestAccessibility::paneDescriptionIsItsFilePath() {
     const QList<ReadNode> texts = withRole(readTree(), QStringLiteral("text"));
     QCOMPARE(texts.size(), 3);
     QCOMPARE(texts[0].name, QStringLiteral("左のペイン"));
-    QCOMPARE(texts[0].description, fixture.pane("Memo1")->toolTip());
+    QCOMPARE(texts[0].description, fixture.pane("Memo1")->filePath());
     QVERIFY(texts[0].description.endsWith(QStringLiteral("memo.txt")));
     QVERIFY(texts[2].description.isEmpty());
 }

@@ -31,7 +31,6 @@ struct Scene {
     QString unwritable() const { return folder.filePath(QStringLiteral("gone/x.txt")); }
 
     void type(Pane *pane, const QString &text) const { QTest::keyClicks(pane, text); }
-    QString filePath(Pane *pane) const { return pane->toolTip(); }
     // Opens a file of the given bytes into a pane through its own Open.
     void load(Pane *pane, const QString &name, const QByteArray &bytes) {
         writeBytes(path(name), bytes);
@@ -79,14 +78,14 @@ void TestBoth::newClearsBothAndEachAsksItsOwn() {
     QCOMPARE(scene.buttonsOf(1), yesNoCancel);
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "");
-    QCOMPARE(scene.filePath(scene.right), "");
+    QCOMPARE(scene.right->filePath(), "");
 
     scene.type(scene.right, "again");
     scene.answers.click(no).click(no);
     scene.editor.choose("New3");
     QCOMPARE(scene.left->toPlainText(), "");
     QCOMPARE(scene.right->toPlainText(), "");
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -100,7 +99,7 @@ void TestBoth::newStopsWhenTheLeftSaveAsFails() {
     QCOMPARE(seen.size(), 3); // no question about the right pane
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
     QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(isModified(scene.right));
+    QVERIFY(scene.right->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -110,22 +109,22 @@ void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
     scene.type(scene.right, "y");
     scene.editor.choose("Save3"); // neither pane has a path: nothing at all
     QVERIFY(scene.answers.seen().isEmpty());
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
 
     scene.answers.click(no); // the right pane's own Open asks about its typing first
     scene.load(scene.right, "r.txt", "r");
     scene.type(scene.right, "2");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("2r"));
-    QVERIFY(isModified(scene.left));
-    QVERIFY(!isModified(scene.right));
+    QVERIFY(scene.left->isModified());
+    QVERIFY(!scene.right->isModified());
 
     scene.answers.click(no);
     scene.load(scene.left, "l.txt", "l");
     scene.type(scene.left, "1");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("1l"));
-    QVERIFY(!isModified(scene.left));
+    QVERIFY(!scene.left->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -141,7 +140,7 @@ void TestBoth::saveStopsWhenTheLeftSaveFails() {
     scene.editor.choose("Save3");
     QCOMPARE(scene.answers.seen().last().icon, QMessageBox::Critical);
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("r")); // the right Save did not run
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -153,9 +152,9 @@ void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
     scene.editor.choose("SaveAs3");
     QCOMPARE(scene.answers.seenTexts(), QStringList({"SaveDialog1", "SaveDialog2"}));
     QCOMPARE(bytesOf(scene.path("right.txt")), QByteArray("2"));
-    QCOMPARE(scene.filePath(scene.right), scene.path("right.txt"));
-    QVERIFY(isModified(scene.left));
-    QVERIFY(!isModified(scene.right));
+    QCOMPARE(scene.right->filePath(), scene.path("right.txt"));
+    QVERIFY(scene.left->isModified());
+    QVERIFY(!scene.right->isModified());
 }
 
 void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
@@ -247,8 +246,8 @@ void TestBoth::openAsksAboutEachPane() {
     }
     QCOMPARE(scene.left->toPlainText() == "both\nfile", opened);
     QCOMPARE(scene.right->toPlainText() == "both\nfile", opened);
-    QCOMPARE(isModified(scene.left), leftStillModified);
-    QCOMPARE(isModified(scene.right), rightStillModified);
+    QCOMPARE(scene.left->isModified(), leftStillModified);
+    QCOMPARE(scene.right->isModified(), rightStillModified);
 }
 
 void TestBoth::openLoadsOneFileIntoBoth() {
@@ -259,8 +258,8 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     scene.editor.choose("Open3");
     QCOMPARE(scene.left->bytes(), bytes);
     QCOMPARE(scene.right->bytes(), bytes);
-    QCOMPARE(scene.filePath(scene.left), scene.path("both.txt"));
-    QCOMPARE(scene.filePath(scene.right), scene.path("both.txt"));
+    QCOMPARE(scene.left->filePath(), scene.path("both.txt"));
+    QCOMPARE(scene.right->filePath(), scene.path("both.txt"));
     QCOMPARE(scene.left->textCursor().position(), 0);
     QCOMPARE(scene.right->textCursor().position(), 0);
 
@@ -289,10 +288,10 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
              QStringLiteral("ファイル %1 は開けません.").arg(scene.path("missing.txt")));
     QCOMPARE(scene.left->toPlainText(), "1left!");
     QCOMPARE(scene.right->toPlainText(), "2right");
-    QCOMPARE(scene.filePath(scene.left), scene.path("l.txt"));
-    QCOMPARE(scene.filePath(scene.right), scene.path("r.txt"));
+    QCOMPARE(scene.left->filePath(), scene.path("l.txt"));
+    QCOMPARE(scene.right->filePath(), scene.path("r.txt"));
     // The flags cleared by the answers No stay cleared.
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -304,7 +303,7 @@ void TestBoth::openStopsWhenTheLeftSaveAsFails() {
     scene.editor.choose("Open3");
     QCOMPARE(scene.answers.seen().size(), 3); // the right pane is not asked about
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -372,7 +371,7 @@ void TestBoth::exitAsksAboutEachPane() {
             QCOMPARE(seen.buttons, yesNoCancel);
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
-    QCOMPARE(isModified(scene.left), leftStillModified);
+    QCOMPARE(scene.left->isModified(), leftStillModified);
 }
 
 void TestBoth::exitStopsWhenASaveAsFails() {
@@ -448,7 +447,7 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
     if (!closed) // the changes are still there to be saved
-        QVERIFY(isModified(scene.left) || isModified(scene.right));
+        QVERIFY(scene.left->isModified() || scene.right->isModified());
 }
 
 void TestBoth::closingStaysOpenWhenASaveAsFails() {

@@ -110,7 +110,7 @@ void TestClipboard::whatAnotherProgramPutsThereIsPastedIntoBoth() {
     // The panes save what the other program sent in code page 932 with CR LF line breaks.
     QCOMPARE(right->bytes(), QByteArray("\x8a\x4f\x82\xa9\x82\xe7\x97\x88\x82\xbd\x95\xb6\x8e\x9a"
                                         "\r\n\x93\xf1\x8d\x73\x96\xda"));
-    QVERIFY(left->document()->isModified() && right->document()->isModified());
+    QVERIFY(left->isModified() && right->isModified());
 }
 
 void TestClipboard::theJoinedSaveLeavesTheRightTextForOthers() {

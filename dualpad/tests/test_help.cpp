@@ -102,7 +102,7 @@ void TestHelp::helpChangesNothing() {
     editor.choose("N25");
     QCOMPARE(answers.pendingAnswers(), 0);
     QCOMPARE(left->toPlainText(), "text");
-    QVERIFY(left->document()->isModified());
+    QVERIFY(left->isModified());
     QCOMPARE(QGuiApplication::clipboard()->text(), "clip");
 }
 

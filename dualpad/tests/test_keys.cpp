@@ -167,7 +167,7 @@ void TestKeys::tabMovesBetweenThePanesOnly() {
     QTRY_VERIFY(right->hasFocus());
     QVERIFY(left->bytes().isEmpty());
     QVERIFY(right->bytes().isEmpty());
-    QVERIFY(!left->document()->isModified());
+    QVERIFY(!left->isModified());
     QVERIFY(!editor.pane("Memo3")->isVisible());
 
     // Undo, select all and the other edit commands leave the focus where it is.

@@ -179,8 +179,8 @@ void TestMenus::windowHasItsFixedCaptionFontAndStartState() {
         QCOMPARE(pane->font().pixelSize(), 12);
         QVERIFY(pane->isVisible());
         QVERIFY(pane->bytes().isEmpty());
-        QVERIFY(pane->toolTip().isEmpty());
-        QVERIFY(!pane->document()->isModified());
+        QVERIFY(pane->filePath().isEmpty());
+        QVERIFY(!pane->isModified());
         QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!pane->isReadOnly());
     }

@@ -130,8 +130,8 @@ void TestPaneFiles::saveAsAppliesTheDefaultExtension() {
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().constFirst().objectName, QString::fromLatin1(side.saveDialog));
         QCOMPARE(bytesOf(path(written)), QByteArray("abc"));
-        QCOMPARE(pane->toolTip(), path(written));
-        QVERIFY(!isModified(pane));
+        QCOMPARE(pane->filePath(), path(written));
+        QVERIFY(!pane->isModified());
         QCOMPARE(pane->toPlainText(), QStringLiteral("abc"));
         QFile::remove(path(written));
     }
@@ -153,7 +153,7 @@ void TestPaneFiles::saveAsOffersTheExtendedNameNextTime() {
     again.inspect([](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); });
     again.cancel();
     editor.choose("SaveAs1");
-    QCOMPARE(editor.pane("Memo1")->toolTip(), path("memo.txt"));
+    QCOMPARE(editor.pane("Memo1")->filePath(), path("memo.txt"));
     QVERIFY(!QFile::exists(path("memo.txt.txt")));
 }
 
@@ -179,8 +179,8 @@ void TestPaneFiles::saveAsCancelledChangesNothing() {
     answers.cancel();
     editor.choose("SaveAs1");
     QCOMPARE(answers.seen().size(), 1);
-    QVERIFY(isModified(pane));
-    QCOMPARE(pane->toolTip(), path("a.txt"));
+    QVERIFY(pane->isModified());
+    QCOMPARE(pane->filePath(), path("a.txt"));
     QCOMPARE(bytesOf(path("a.txt")), QByteArray("file"));
 }
 
@@ -195,8 +195,8 @@ void TestPaneFiles::saveWritesThePaneFileAndClearsTheFlag() {
         editor.choose(side.saveItem);
         QVERIFY(answers.seen().isEmpty());
         QCOMPARE(bytesOf(path("a.txt")), QByteArray("my file"));
-        QVERIFY(!isModified(pane));
-        QCOMPARE(pane->toolTip(), path("a.txt"));
+        QVERIFY(!pane->isModified());
+        QCOMPARE(pane->filePath(), path("a.txt"));
 
         // Unmodified, it is written all the same.
         QFile::remove(path("a.txt"));
@@ -213,8 +213,8 @@ void TestPaneFiles::saveWithoutAPathDoesNothing() {
     editor.choose("Save1");
     editor.choose("Save2");
     QVERIFY(answers.seen().isEmpty());
-    QVERIFY(isModified(pane));
-    QVERIFY(pane->toolTip().isEmpty());
+    QVERIFY(pane->isModified());
+    QVERIFY(pane->filePath().isEmpty());
     QVERIFY(QDir(folder->path()).isEmpty());
 }
 
@@ -270,8 +270,8 @@ void TestPaneFiles::openAppliesTheReadingRules() {
         open(editor, side, path("in.txt"));
         QCOMPARE(pane->toPlainText(), text);
         QCOMPARE(pane->textCursor().position(), 0);
-        QCOMPARE(pane->toolTip(), path("in.txt"));
-        QVERIFY(!isModified(pane));
+        QCOMPARE(pane->filePath(), path("in.txt"));
+        QVERIFY(!pane->isModified());
         ModalAnswerer answers;
         answers.acceptPath(path("out.txt"));
         editor.choose(side.saveAsItem);
@@ -323,8 +323,8 @@ void TestPaneFiles::openOfTheSameTextLeavesThePaneUntouched() {
     QCOMPARE(pane->textCursor().selectionStart(), 1);
     QCOMPARE(pane->textCursor().selectionEnd(), 3);
     QVERIFY(pane->document()->isUndoAvailable());
-    QCOMPARE(pane->toolTip(), path("same.txt"));
-    QVERIFY(!isModified(pane));
+    QCOMPARE(pane->filePath(), path("same.txt"));
+    QVERIFY(!pane->isModified());
 }
 
 void TestPaneFiles::unsavedChangesQuestion_data() {
@@ -408,8 +408,8 @@ void TestPaneFiles::unsavedChangesQuestion() {
             QCOMPARE(answers.seen().constFirst().buttons, (QStringList{yes, no, cancel}));
         }
         QCOMPARE(pane->toPlainText(), text);
-        QCOMPARE(isModified(pane), modified);
-        QCOMPARE(pane->toolTip(), filePath.isEmpty() ? QString() : path(filePath));
+        QCOMPARE(pane->isModified(), modified);
+        QCOMPARE(pane->filePath(), filePath.isEmpty() ? QString() : path(filePath));
         QCOMPARE(QFile::exists(path("saved.txt")), savedFileWritten);
         if (savedFileWritten)
             QCOMPARE(bytesOf(path("saved.txt")), QByteArray("typedfile"));
@@ -427,16 +427,16 @@ void TestPaneFiles::newLeavesNothingToUndo() {
         pane->selectAll();
         QTest::keyClick(pane, Qt::Key_Backspace);
         QVERIFY(pane->document()->isEmpty());
-        QVERIFY(isModified(pane));
+        QVERIFY(pane->isModified());
         ModalAnswerer answers;
         answers.click(no);
         editor.choose(side.newItem);
         QCOMPARE(answers.pendingAnswers(), 0);
-        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->isModified());
         QVERIFY(!pane->document()->isUndoAvailable());
         pane->undo();
         QVERIFY(pane->document()->isEmpty());
-        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->isModified());
     }
 }
 
@@ -493,8 +493,8 @@ void TestPaneFiles::failuresShowTheErrorBoxAndKeepThePane() {
                  message.contains(QLatin1String("%1")) ? message.arg(path(target)) : message);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(pane->toPlainText(), QStringLiteral("file+"));
-        QVERIFY(isModified(pane));
-        QCOMPARE(pane->toolTip(), path("file.txt"));
+        QVERIFY(pane->isModified());
+        QCOMPARE(pane->filePath(), path("file.txt"));
     }
 }
 
@@ -511,8 +511,8 @@ void TestPaneFiles::failedSaveAsStillRemembersTheExtendedPath() {
     // The folder does not exist, so the dialog offers the path relative to where it opens.
     QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(QLatin1String("gone/memo.txt")),
              qPrintable(answers.seen().at(2).offeredFileName));
-    QVERIFY(editor.pane("Memo2")->toolTip().isEmpty());
-    QVERIFY(isModified(editor.pane("Memo2")));
+    QVERIFY(editor.pane("Memo2")->filePath().isEmpty());
+    QVERIFY(editor.pane("Memo2")->isModified());
 }
 
 void TestPaneFiles::saveOntoAFolderFails() {
@@ -529,8 +529,8 @@ void TestPaneFiles::saveOntoAFolderFails() {
     editor.choose("Save1");
     QCOMPARE(answers.seenTexts(),
              QStringList{QStringLiteral("ファイル %1 を作成できません.").arg(path("file.txt"))});
-    QVERIFY(isModified(pane));
-    QCOMPARE(pane->toolTip(), path("file.txt"));
+    QVERIFY(pane->isModified());
+    QCOMPARE(pane->filePath(), path("file.txt"));
 }
 
 void TestPaneFiles::fullDiskLeavesTheFileAsItWas() {
@@ -555,7 +555,7 @@ void TestPaneFiles::fullDiskLeavesTheFileAsItWas() {
 
     QCOMPARE(answers.seenTexts(), QStringList{QStringLiteral("ストリームへの書き込みエラー.")});
     QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
-    QVERIFY(isModified(pane));
+    QVERIFY(pane->isModified());
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"file.txt"});
 }
 
@@ -705,7 +705,7 @@ void TestPaneFiles::tooltipShowsThePaneFilePath() {
     editor.choose("New1");
     QCOMPARE(hoverText(pane), QString());
     QVERIFY(pane->bytes().isEmpty());
-    QVERIFY(!isModified(pane));
+    QVERIFY(!pane->isModified());
 }
 
 void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself_data() {

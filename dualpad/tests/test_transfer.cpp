@@ -138,8 +138,8 @@ void TestTransfer::crossPaneCommandsGoThroughTheClipboard() {
     QCOMPARE(to->toPlainText(), receiver);
     QCOMPARE(to->textCursor().position(), 3); // after the inserted text
     QCOMPARE(clipboard()->text(), "cd");
-    QVERIFY(isModified(to));
-    QCOMPARE(isModified(from), senderModified);
+    QVERIFY(to->isModified());
+    QCOMPARE(from->isModified(), senderModified);
     QVERIFY(scene.answers.seen().isEmpty());
 }
 
@@ -166,7 +166,7 @@ void TestTransfer::pasteIntoBoth() {
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "le両方ft");
     QCOMPARE(scene.right->toPlainText(), "両方");
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(clipboard()->text(), "両方");
 
     for (const char *item : {"N15", "N22"}) {
@@ -184,7 +184,7 @@ void TestTransfer::pasteIntoBothWithoutTextChangesNothing() {
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 }
 
 // An undo is an edit: even when it brings back the text as it was loaded, the pane counts as
@@ -222,12 +222,12 @@ void TestTransfer::undoMarksThePaneModified() {
     file.close();
     Pane *target = pane == "Memo1" ? scene.left : scene.right;
     scene.open(target, file.fileName());
-    QVERIFY(!isModified(target));
+    QVERIFY(!target->isModified());
     target->setFocus();
     QTest::keyClicks(target, typed);
     scene.editor.choose(item.toLatin1().constData());
     QCOMPARE(target->toPlainText(), "abc");
-    QCOMPARE(isModified(target), modifiedAfter);
+    QCOMPARE(target->isModified(), modifiedAfter);
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -251,7 +251,7 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     QVERIFY(ownUndo != undoKeys.cend());
     QTest::keyClick(scene.left, (*ownUndo)[0].key(), (*ownUndo)[0].keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abc");
-    QVERIFY(isModified(scene.left));
+    QVERIFY(scene.left->isModified());
 
     const QKeyCombination redo = QKeySequence::keyBindings(QKeySequence::Redo).constFirst()[0];
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
@@ -259,7 +259,7 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     scene.editor.choose("Undo1");
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abcx");
-    QVERIFY(isModified(scene.left));
+    QVERIFY(scene.left->isModified());
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
@@ -319,7 +319,7 @@ void TestTransfer::pasteBeyondThePaneMaximumIsRefused() {
     scene.editor.choose("BothPaste");
     for (Pane *pane : {scene.left, scene.right}) {
         QCOMPARE(pane->bytes(), pane == scene.left ? QByteArray("L") : QByteArray("R"));
-        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->isModified());
     }
 }
 
@@ -369,11 +369,11 @@ void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
     QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("left\r\nmoreright"));
     QVERIFY(wholeTextSelected(scene.left));
     QVERIFY(wholeTextSelected(scene.right));
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
     QCOMPARE(clipboard()->text(), "right");
-    QCOMPARE(scene.left->toolTip(), scene.path("l.txt")); // pane file paths unchanged
-    QCOMPARE(scene.right->toolTip(), "");
+    QCOMPARE(scene.left->filePath(), scene.path("l.txt")); // pane file paths unchanged
+    QCOMPARE(scene.right->filePath(), "");
     QVERIFY(!scene.buffer->isVisible());
     QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("left\r\n")); // not written again
 
@@ -389,14 +389,14 @@ void TestTransfer::joinedSaveCancelledThenConfirmed() {
     QTest::keyClicks(scene.right, "R");
     scene.joinedSave("");
     QCOMPARE(scene.answers.seenTexts(), QStringList{"SaveDialog1"});
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
     QVERIFY(wholeTextSelected(scene.left) && wholeTextSelected(scene.right));
     QCOMPARE(clipboard()->text(), "R");
 
     scene.joinedSave("joined.txt");
     QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("LR"));
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 
     // Both panes count as saved: Exit closes without a question.
     scene.editor.choose("Exit1");
@@ -431,7 +431,7 @@ void TestTransfer::joinedSaveFailureKeepsTheFlags() {
     const SeenModal error = scene.answers.seen().last();
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.text, QStringLiteral("ファイル %1 を作成できません.").arg(unwritable));
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
     QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
