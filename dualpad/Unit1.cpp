@@ -8,9 +8,7 @@
 
 #include <QCloseEvent>
 
-namespace {
-const QString unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
-} // namespace
+const QString TForm1::unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
@@ -225,30 +223,35 @@ void TForm1::savePane(Pane *pane) {
 }
 
 void TForm1::saveAsPane(Pane *pane, PaneFileDialog &dialog) {
-    if (!dialog.execute())
-        return;
-    const QString path = DefaultExtension::appliedTo(dialog.fileName());
-    dialog.setFileName(path);
-    if (!writeFile(path, pane->bytes()))
+    const std::optional<QString> path = chooseSavePath(dialog);
+    if (!path || !writeFile(*path, pane->bytes()))
         return;
     pane->setModified(false);
-    pane->setFilePath(path);
+    pane->setFilePath(*path);
+}
+
+std::optional<QString> TForm1::chooseSavePath(PaneFileDialog &dialog) {
+    if (!dialog.execute())
+        return std::nullopt;
+    const QString path = DefaultExtension::appliedTo(dialog.fileName());
+    dialog.setFileName(path);
+    return path;
 }
 
 bool TForm1::mayDiscardChanges(Pane *pane, QAction *saveAs) {
+    const auto answer = askAboutChanges(pane, unsavedChangesQuestion, saveAs);
+    return !answer || *answer == MessageBoxes::Answer::No;
+}
+
+std::optional<MessageBoxes::Answer> TForm1::askAboutChanges(Pane *pane, const QString &question,
+                                                            QAction *saveAs) {
     if (!pane->isModified())
-        return true;
-    switch (
-        MessageBoxes::question(this, unsavedChangesQuestion, MessageBoxes::Buttons::YesNoCancel)) {
-    case MessageBoxes::Answer::Yes:
-        saveAs->trigger();
-        return false;
-    case MessageBoxes::Answer::No:
-        return true;
-    case MessageBoxes::Answer::Cancel:
-        return false;
-    }
-    return false;
+        return std::nullopt;
+    const MessageBoxes::Answer answer =
+        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
+    if (answer == MessageBoxes::Answer::Yes && !triggerWithoutFailure(saveAs))
+        return MessageBoxes::Answer::Cancel;
+    return answer;
 }
 
 bool TForm1::loadInto(Pane *pane, const QString &path) {

@@ -47,8 +47,7 @@ private:
     void FormClose(QCloseEvent *event);
     // Triggers the item; false when the command it ran ended in a failure.
     bool triggerWithoutFailure(QAction *item);
-    // Asks about a modified pane; Yes runs its Save As, No lets its changes go. Returns the
-    // answer (Cancel also when that Save As failed), or nothing when the pane is not modified.
+    // As askAboutChanges, and No lets the pane's changes go.
     std::optional<MessageBoxes::Answer> settleChanges(Pane *pane, const QString &question,
                                                       QAction *saveAs);
     // The close handler's question about one pane; false when the pane still holds changes.
@@ -86,8 +85,18 @@ private:
     void openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs);
     void savePane(Pane *pane);
     void saveAsPane(Pane *pane, PaneFileDialog &dialog);
-    // False when the command should stop: the answer was Cancel, or Yes ran the Save As.
+    // Runs a save dialog; the chosen path with the default extension, which the dialog then
+    // offers next time, or nothing when the dialog was cancelled.
+    std::optional<QString> chooseSavePath(PaneFileDialog &dialog);
+    // Asks the unsaved-changes question; false when the command should stop: the answer was
+    // Cancel, or Yes ran the Save As.
     bool mayDiscardChanges(Pane *pane, QAction *saveAs);
+    // Asks about a modified pane, and Yes runs its Save As. Returns the answer (Cancel also when
+    // that Save As failed), or nothing when the pane is not modified.
+    std::optional<MessageBoxes::Answer> askAboutChanges(Pane *pane, const QString &question,
+                                                        QAction *saveAs);
+    // The question about a modified pane that New and Open ask; Exit and closing name the pane.
+    static const QString unsavedChangesQuestion;
     // Reads a file by the reading rules; shows the error box and returns false on failure.
     bool loadInto(Pane *pane, const QString &path);
     // Writes an editor text file; shows the error box and returns false on failure.

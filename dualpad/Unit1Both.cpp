@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 
 namespace {
-const QString unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
 const QString answerEveryQuestionNotice =
     QStringLiteral("保存するかいいえをすべて押してからもう１度選んでください。");
 const QString leftModifiedQuestion = QStringLiteral("左は変更されています。保存しますか？");
@@ -78,12 +77,7 @@ bool TForm1::triggerWithoutFailure(QAction *item) {
 
 std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,
                                                           QAction *saveAs) {
-    if (!pane->isModified())
-        return std::nullopt;
-    const MessageBoxes::Answer answer =
-        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
-    if (answer == MessageBoxes::Answer::Yes && !triggerWithoutFailure(saveAs))
-        return MessageBoxes::Answer::Cancel;
+    const auto answer = askAboutChanges(pane, question, saveAs);
     if (answer == MessageBoxes::Answer::No)
         pane->setModified(false);
     return answer;
