@@ -249,7 +249,7 @@ std::optional<MessageBoxes::Answer> TForm1::askAboutChanges(Pane *pane, const QS
         return std::nullopt;
     const MessageBoxes::Answer answer =
         MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
-    if (answer == MessageBoxes::Answer::Yes && !triggerWithoutFailure(saveAs))
+    if (answer == MessageBoxes::Answer::Yes && !failures.triggerWithoutFailure(saveAs))
         return MessageBoxes::Answer::Cancel;
     return answer;
 }
@@ -257,7 +257,7 @@ std::optional<MessageBoxes::Answer> TForm1::askAboutChanges(Pane *pane, const QS
 bool TForm1::loadInto(Pane *pane, const QString &path) {
     const EditorTextFile::ReadResult result = EditorTextFile::read(path, pane->codePage());
     if (!result.failure.isEmpty()) {
-        commandFailed = true;
+        failures.record();
         MessageBoxes::error(this, result.failure);
         return false;
     }
@@ -270,7 +270,7 @@ bool TForm1::writeFile(const QString &path, const QByteArray &bytes) {
     const QString failure = EditorTextFile::write(path, bytes);
     if (failure.isEmpty())
         return true;
-    commandFailed = true;
+    failures.record();
     MessageBoxes::error(this, failure);
     return false;
 }

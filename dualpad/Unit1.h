@@ -4,6 +4,7 @@
 #include "PaneFileDialog.h"
 #include "ui_Unit1.h"
 
+#include <QAction>
 #include <QMainWindow>
 
 #include <optional>
@@ -45,8 +46,6 @@ private:
     void SaveAs3Click();
     void Exit1Click();
     void FormClose(QCloseEvent *event);
-    // Triggers the item; false when the command it ran ended in a failure.
-    bool triggerWithoutFailure(QAction *item);
     // As askAboutChanges, and No lets the pane's changes go.
     std::optional<MessageBoxes::Answer> settleChanges(Pane *pane, const QString &question,
                                                       QAction *saveAs);
@@ -101,9 +100,24 @@ private:
     bool loadInto(Pane *pane, const QString &path);
     // Writes an editor text file; shows the error box and returns false on failure.
     bool writeFile(const QString &path, const QByteArray &bytes);
-    // Set by loadInto and writeFile when they fail, so that a command that runs another one
-    // can stop where that one failed.
-    bool commandFailed = false;
+
+    // A command returns nothing to the menu item that runs it, so one that runs another (Both's
+    // New, Save and Save As, or the Save As that a Yes runs) learns here whether that one
+    // failed, to stop where it did. loadInto and writeFile record their failures.
+    class FailureRecord {
+    public:
+        void record() { failed = true; }
+        // Triggers the item; false when the command it ran recorded a failure.
+        bool triggerWithoutFailure(QAction *item) {
+            failed = false;
+            item->trigger();
+            return !failed;
+        }
+
+    private:
+        bool failed = false;
+    };
+    FailureRecord failures;
 
     PaneFileDialog OpenDialog1;
     PaneFileDialog OpenDialog2;

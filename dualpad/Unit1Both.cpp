@@ -12,7 +12,7 @@ const QString rightModifiedQuestion = QStringLiteral("右は変更されてい�
 } // namespace
 
 void TForm1::New3Click() {
-    if (triggerWithoutFailure(New1))
+    if (failures.triggerWithoutFailure(New1))
         New2->trigger();
 }
 
@@ -41,12 +41,12 @@ void TForm1::Open3Click() {
 }
 
 void TForm1::Save3Click() {
-    if (triggerWithoutFailure(Save1))
+    if (failures.triggerWithoutFailure(Save1))
         Save2->trigger();
 }
 
 void TForm1::SaveAs3Click() {
-    if (triggerWithoutFailure(SaveAs1))
+    if (failures.triggerWithoutFailure(SaveAs1))
         SaveAs2->trigger();
 }
 
@@ -67,12 +67,6 @@ void TForm1::FormClose(QCloseEvent *event) {
         event->accept();
     else
         event->ignore();
-}
-
-bool TForm1::triggerWithoutFailure(QAction *item) {
-    commandFailed = false;
-    item->trigger();
-    return !commandFailed;
 }
 
 std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,
