@@ -192,8 +192,6 @@ void TForm1::SelectAll2Click() {
     Memo2->selectAll();
 }
 
-// An undo is an edit like any other, so the pane counts as modified afterwards even where it
-// brings back the text as it was loaded or saved, which the text control would call unmodified.
 // The steps the left and right handlers share.
 
 void TForm1::newPane(Pane *pane, QAction *saveAs) {
