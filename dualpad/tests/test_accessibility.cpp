@@ -1,9 +1,9 @@
 // The editor as a screen reader reads it: over the AT-SPI accessibility bus, from another
 // process, while the window runs here. The test runs itself inside a private session bus, so
 // it needs no desktop session.
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,7 +146,7 @@ QStringList readMenuEntries(const QList<ReadNode> &tree) {
 
 } // namespace
 
-class TestAccessibility : public QObject {
+class TestAccessibility : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -299,11 +299,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    TestAccessibility test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibility>(argc, argv);
 }
 
 #include "test_accessibility.moc"

@@ -1,7 +1,7 @@
 // The editor at a scale factor of 2, as on a high-density screen: the window is drawn at twice
 // its pixels, the menu bar shows every menu, and the about box shows its texts whole.
-#include "EditorFixture.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QFile>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
-class TestAccessibilityScale2 : public QObject {
+class TestAccessibilityScale2 : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -67,11 +67,7 @@ int main(int argc, char *argv[]) {
     screen.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    TestAccessibilityScale2 test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibilityScale2>(argc, argv);
 }
 
 #include "test_accessibility_scale2.moc"

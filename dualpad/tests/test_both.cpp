@@ -1,9 +1,7 @@
-#include "EditorFixture.h"
-#include "ModalAnswerer.h"
-#include "TestFiles.h"
+#include "Scene.h"
+#include "WindowTest.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -17,31 +15,9 @@ const QString no = QStringLiteral("いいえ(&N)");
 const QString cancel = QStringLiteral("キャンセル");
 const QStringList yesNo{yes, no};
 const QStringList yesNoCancel{yes, no, cancel};
-
-// The editor with both panes, a folder for files and the answers to its boxes and dialogs.
-struct Scene {
-    EditorFixture editor;
-    ModalAnswerer answers;
-    QTemporaryDir folder;
-    Pane *left = editor.pane("Memo1");
-    Pane *right = editor.pane("Memo2");
-
-    QString path(const QString &name) const { return folder.filePath(name); }
-    // A path whose folder does not exist, so that saving there fails.
-    QString unwritable() const { return folder.filePath(QStringLiteral("gone/x.txt")); }
-
-    void type(Pane *pane, const QString &text) const { QTest::keyClicks(pane, text); }
-    // Opens a file of the given bytes into a pane through its own Open.
-    void load(Pane *pane, const QString &name, const QByteArray &bytes) {
-        writeBytes(path(name), bytes);
-        answers.acceptPath(path(name));
-        editor.choose(pane == left ? "Open1" : "Open2");
-    }
-    QStringList buttonsOf(int seenIndex) const { return answers.seen().at(seenIndex).buttons; }
-};
 } // namespace
 
-class TestBoth : public QObject {
+class TestBoth : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -75,7 +51,7 @@ void TestBoth::newClearsBothAndEachAsksItsOwn() {
     scene.editor.choose("New3");
     // The left question was cancelled; the right pane, not modified, is cleared all the same.
     QCOMPARE(scene.answers.seenTexts(), QStringList({"OpenDialog2", unsavedQuestion}));
-    QCOMPARE(scene.buttonsOf(1), yesNoCancel);
+    QCOMPARE(scene.answers.seen().at(1).buttons, yesNoCancel);
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "");
     QCOMPARE(scene.right->filePath(), "");
@@ -86,7 +62,6 @@ void TestBoth::newClearsBothAndEachAsksItsOwn() {
     QCOMPARE(scene.left->toPlainText(), "");
     QCOMPARE(scene.right->toPlainText(), "");
     QVERIFY(!scene.left->isModified() && !scene.right->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestBoth::newStopsWhenTheLeftSaveAsFails() {
@@ -100,7 +75,6 @@ void TestBoth::newStopsWhenTheLeftSaveAsFails() {
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
     QCOMPARE(scene.right->toPlainText(), "right");
     QVERIFY(scene.right->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
@@ -125,7 +99,6 @@ void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("1l"));
     QVERIFY(!scene.left->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestBoth::saveStopsWhenTheLeftSaveFails() {
@@ -141,7 +114,6 @@ void TestBoth::saveStopsWhenTheLeftSaveFails() {
     QCOMPARE(scene.answers.seen().last().icon, QMessageBox::Critical);
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("r")); // the right Save did not run
     QVERIFY(scene.left->isModified() && scene.right->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
@@ -163,7 +135,6 @@ void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
     scene.editor.choose("SaveAs3");
     QCOMPARE(scene.answers.seen().size(), 2);
     QCOMPARE(scene.answers.seen().at(1).icon, QMessageBox::Critical);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 // Answers: a button text for a question or notice, "save" or "open" to accept the save or
@@ -292,7 +263,6 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     QCOMPARE(scene.right->filePath(), scene.path("r.txt"));
     // The flags cleared by the answers No stay cleared.
     QVERIFY(!scene.left->isModified() && !scene.right->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestBoth::openStopsWhenTheLeftSaveAsFails() {
@@ -304,7 +274,6 @@ void TestBoth::openStopsWhenTheLeftSaveAsFails() {
     QCOMPARE(scene.answers.seen().size(), 3); // the right pane is not asked about
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
     QVERIFY(scene.left->isModified() && scene.right->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 // Answers as in the Open table: a button text, "save" or "dismiss".
@@ -383,7 +352,6 @@ void TestBoth::exitStopsWhenASaveAsFails() {
     QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
     QVERIFY(scene.editor.window().isVisible());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 // Answers: a button text, "Esc", "close box" (the question's title-bar close), "save" or
@@ -459,7 +427,6 @@ void TestBoth::closingStaysOpenWhenASaveAsFails() {
     QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
     QVERIFY(scene.editor.window().isVisible());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 DUALPAD_TEST_MAIN(TestBoth)

@@ -1,6 +1,6 @@
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QtTest>
@@ -24,7 +24,7 @@ const QString yes = QStringLiteral("はい(&Y)");
 const QString no = QStringLiteral("いいえ(&N)");
 } // namespace
 
-class TestHelp : public QObject {
+class TestHelp : public WindowTest {
     Q_OBJECT
 
 private slots:

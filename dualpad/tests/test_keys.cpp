@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -8,7 +8,7 @@
 // Keys in the panes: menu shortcuts win over the text widget's own bindings, Tab moves between
 // the panes, and a right click focuses a pane and opens its context menu. Built for offscreen
 // and for xcb, whose text widget claims further keys (Ctrl+E among them).
-class TestKeys : public QObject {
+class TestKeys : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -101,7 +101,8 @@ void TestKeys::shortcutRunsTheFirstMatchingItem() {
     Pane *pane = editor.pane(qPrintable(focus));
     pane->setFocus();
     QTRY_VERIFY(pane->hasFocus());
-    ModalAnswerer dismissesWhateverTheCommandOpens;
+    ModalAnswerer answers;
+    answers.cancelAnyOther();
     const QStringList fired = firedItems(editor, [&] { QTest::keySequence(pane, key); });
     QCOMPARE(fired, QStringList{item});
 }

@@ -1,11 +1,11 @@
-#include "EditorFixture.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 
 // The menu bar and the context menus as the user sees them, and the window's fixed parts.
-class TestMenus : public QObject {
+class TestMenus : public WindowTest {
     Q_OBJECT
 
 private slots:

@@ -1,12 +1,12 @@
-#include "EditorFixture.h"
 #include "MessageBoxes.h"
 #include "ModalAnswerer.h"
+#include "WindowTest.h"
 
 #include <QProcess>
 #include <QScreen>
 
 // The three kinds of box: captions, icons, buttons in their fixed order, keys and placement.
-class TestMessageBoxes : public QObject {
+class TestMessageBoxes : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -112,7 +112,6 @@ void TestMessageBoxes::questionAnswers() {
         answerer.click(how);
     QCOMPARE(MessageBoxes::question(&editor.window(), QStringLiteral("質問"), buttons), answer);
     QCOMPARE(answerer.pendingAnswers(), 0);
-    QCOMPARE(answerer.unexpectedModals(), 0);
 }
 
 void TestMessageBoxes::noticeAndErrorBoxes_data() {
@@ -174,10 +173,6 @@ void TestMessageBoxes::longTextWrapsWithinHalfTheScreen() {
 int main(int argc, char **argv) {
     // This desktop puts Cancel first by default; the boxes must keep their own order anyway.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    TestMessageBoxes test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestMessageBoxes>(argc, argv);
 }
 #include "test_message_boxes.moc"

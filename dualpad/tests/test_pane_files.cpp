@@ -1,7 +1,7 @@
-#include "EditorFixture.h"
 #include "EditorTextFile.h"
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +18,7 @@
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
 // answered by the test, against real files.
-class TestPaneFiles : public QObject {
+class TestPaneFiles : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -140,19 +140,22 @@ void TestPaneFiles::saveAsAppliesTheDefaultExtension() {
 void TestPaneFiles::saveAsOffersTheExtendedNameNextTime() {
     EditorFixture editor;
     typeInto(editor.pane("Memo1"), QStringLiteral("x"));
-    ModalAnswerer answers;
-    answers.acceptPath(path("memo")).inspect([](QWidget *) {}).closeWindow();
-    editor.choose("SaveAs1");
-    editor.choose("SaveAs1");
-    QCOMPARE(answers.seen().size(), 2);
-    QCOMPARE(answers.seen().at(1).offeredFileName, QStringLiteral("memo.txt"));
-    QCOMPARE(answers.seen().at(1).offeredDirectory, folder->path());
+    {
+        ModalAnswerer answers;
+        answers.acceptPath(path("memo")).inspect([](QWidget *) {}).closeWindow();
+        editor.choose("SaveAs1");
+        editor.choose("SaveAs1");
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).offeredFileName, QStringLiteral("memo.txt"));
+        QCOMPARE(answers.seen().at(1).offeredDirectory, folder->path());
+    }
 
     // Accepting the offered name as it stands does not add ".txt" twice.
     ModalAnswerer again;
     again.inspect([](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); });
     again.cancel();
     editor.choose("SaveAs1");
+    QCOMPARE(again.pendingAnswers(), 0);
     QCOMPARE(editor.pane("Memo1")->filePath(), path("memo.txt"));
     QVERIFY(!QFile::exists(path("memo.txt.txt")));
 }

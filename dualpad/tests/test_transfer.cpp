@@ -1,13 +1,11 @@
-#include "EditorFixture.h"
 #include "EditorTextFile.h"
-#include "ModalAnswerer.h"
-#include "TestFiles.h"
+#include "Scene.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -28,32 +26,9 @@ bool wholeTextSelected(const Pane *pane) {
     return cursor.selectionStart() == 0 &&
            cursor.selectionEnd() == pane->document()->characterCount() - 1;
 }
-
-struct Scene {
-    EditorFixture editor;
-    ModalAnswerer answers;
-    QTemporaryDir folder;
-    Pane *left = editor.pane("Memo1");
-    Pane *right = editor.pane("Memo2");
-    Pane *buffer = editor.pane("Memo3");
-
-    QString path(const QString &name) const { return folder.filePath(name); }
-    // Runs the joined save, answering its dialog with the path (or cancelling for "").
-    void joinedSave(const QString &name) {
-        if (name.isEmpty())
-            answers.cancel();
-        else
-            answers.acceptPath(path(name));
-        editor.choose("N19");
-    }
-    void open(Pane *pane, const QString &file) {
-        answers.acceptPath(file);
-        editor.choose(pane == left ? "Open1" : "Open2");
-    }
-};
 } // namespace
 
-class TestTransfer : public QObject {
+class TestTransfer : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -228,7 +203,6 @@ void TestTransfer::undoMarksThePaneModified() {
     scene.editor.choose(item.toLatin1().constData());
     QCOMPARE(target->toPlainText(), "abc");
     QCOMPARE(target->isModified(), modifiedAfter);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 // The text control's own undo and redo keys, those no menu item claims, are edits as well: the
@@ -260,7 +234,6 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abcx");
     QVERIFY(scene.left->isModified());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::keysWorkFromEitherPane_data() {
@@ -353,7 +326,6 @@ void TestTransfer::joinedSaveWritesLeftThenRight() {
     scene.right->setBytes(right);
     scene.joinedSave("joined.txt");
     QCOMPARE(bytesOf(scene.path("joined.txt")), left + right);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
@@ -380,7 +352,6 @@ void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
     // With both whole texts selected, a cross-pane copy replaces the receiver's whole text.
     scene.editor.choose("LToRCopy");
     QCOMPARE(scene.right->toPlainText(), "left\nmore");
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::joinedSaveCancelledThenConfirmed() {
@@ -401,7 +372,6 @@ void TestTransfer::joinedSaveCancelledThenConfirmed() {
     // Both panes count as saved: Exit closes without a question.
     scene.editor.choose("Exit1");
     QVERIFY(!scene.editor.window().isVisible());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::joinedSaveSharesTheLeftSaveDialog() {
@@ -433,7 +403,6 @@ void TestTransfer::joinedSaveFailureKeepsTheFlags() {
     QCOMPARE(error.text, QStringLiteral("ファイル %1 を作成できません.").arg(unwritable));
     QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 // Copying an empty pane copies nothing; the joined file must not take the old clipboard text.
@@ -489,7 +458,6 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     scene.left->clear();
     scene.editor.choose("Paste1");
     QVERIFY(scene.left->bytes() == scene.right->bytes());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 DUALPAD_TEST_MAIN(TestTransfer)

@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "WindowTest.h"
 
 #include <QMenuBar>
 #include <QScreen>
@@ -10,7 +10,7 @@
 
 // The window over the whole work area, and the panes inside it at their fixed widths. Two
 // screens stand for two desktops: one wider than the panes, and one narrower.
-class TestWorkArea : public QObject {
+class TestWorkArea : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -165,11 +165,7 @@ int main(int argc, char **argv) {
         {"name": "narrow", "x": 1000, "y": 0, "width": 700, "height": 500, "logicalDpi": 96}]})");
     screens.flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    TestWorkArea test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestWorkArea>(argc, argv);
 }
 
 #include "test_work_area.moc"

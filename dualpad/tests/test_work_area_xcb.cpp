@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "WindowTest.h"
 
 #include <QFontInfo>
 #include <QProcess>
@@ -9,7 +9,7 @@
 // The window under a real window manager (openbox on the test's X server): it fills the work
 // area frame and all, comes back when dragged or resized, and its caption and font are what
 // the window manager and the user see.
-class TestWorkAreaXcb : public QObject {
+class TestWorkAreaXcb : public WindowTest {
     Q_OBJECT
 
 private slots:
