@@ -15,6 +15,31 @@ const QString no = QStringLiteral("いいえ(&N)");
 const QString cancel = QStringLiteral("キャンセル");
 const QStringList yesNo{yes, no};
 const QStringList yesNoCancel{yes, no, cancel};
+
+// Types into the panes a row marks as modified, and queues the row's answers: a button text,
+// "Esc", "close box" (the box's title-bar close), "save" or "open" to accept the save or open
+// dialog, or "dismiss" to cancel a dialog. Each save goes to a file of its own; "open" opens
+// both.txt.
+void prepare(Scene &scene, bool leftModified, bool rightModified, const QStringList &answers) {
+    if (leftModified)
+        scene.type(scene.left, "L");
+    if (rightModified)
+        scene.type(scene.right, "R");
+    for (const QString &answer : answers) {
+        if (answer == "open")
+            scene.answers.acceptPath(scene.path("both.txt"));
+        else if (answer == "save")
+            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
+        else if (answer == "dismiss")
+            scene.answers.cancel();
+        else if (answer == "Esc")
+            scene.answers.press(Qt::Key_Escape);
+        else if (answer == "close box")
+            scene.answers.closeWindow();
+        else
+            scene.answers.click(answer);
+    }
+}
 } // namespace
 
 class TestBoth : public WindowTest {
@@ -22,7 +47,6 @@ class TestBoth : public WindowTest {
 
 private slots:
     void newClearsBothAndEachAsksItsOwn();
-    void newStopsWhenTheLeftSaveAsFails();
     void saveWritesBothAndSkipsPanesWithoutPath();
     void saveStopsWhenTheLeftSaveFails();
     void saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled();
@@ -32,15 +56,15 @@ private slots:
     void openAsksAboutEachPane();
     void openLoadsOneFileIntoBoth();
     void openOfMissingFileKeepsBothPanes();
-    void openStopsWhenTheLeftSaveAsFails();
 
     void exitAsksAboutEachPane_data();
     void exitAsksAboutEachPane();
-    void exitStopsWhenASaveAsFails();
 
     void closingAsksWithYesAndNoOnly_data();
     void closingAsksWithYesAndNoOnly();
-    void closingStaysOpenWhenASaveAsFails();
+
+    void askingCommandsStopWhenTheLeftSaveAsFails_data();
+    void askingCommandsStopWhenTheLeftSaveAsFails();
 };
 
 void TestBoth::newClearsBothAndEachAsksItsOwn() {
@@ -62,19 +86,6 @@ void TestBoth::newClearsBothAndEachAsksItsOwn() {
     QCOMPARE(scene.left->toPlainText(), "");
     QCOMPARE(scene.right->toPlainText(), "");
     QVERIFY(!scene.left->isModified() && !scene.right->isModified());
-}
-
-void TestBoth::newStopsWhenTheLeftSaveAsFails() {
-    Scene scene;
-    scene.type(scene.left, "left");
-    scene.type(scene.right, "right");
-    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    scene.editor.choose("New3");
-    const QStringList seen = scene.answers.seenTexts();
-    QCOMPARE(seen.size(), 3); // no question about the right pane
-    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(scene.right->isModified());
 }
 
 void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
@@ -137,8 +148,7 @@ void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
     QCOMPARE(scene.answers.seen().at(1).icon, QMessageBox::Critical);
 }
 
-// Answers: a button text for a question or notice, "save" or "open" to accept the save or
-// open dialog, "dismiss" to cancel a dialog. Expected: the boxes and dialogs in the order seen.
+// Answers as prepare() takes them. Expected: the boxes and dialogs in the order seen.
 void TestBoth::openAsksAboutEachPane_data() {
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
@@ -190,20 +200,7 @@ void TestBoth::openAsksAboutEachPane() {
 
     Scene scene;
     writeBytes(scene.path("both.txt"), "both\r\nfile");
-    if (leftModified)
-        scene.type(scene.left, "L");
-    if (rightModified)
-        scene.type(scene.right, "R");
-    for (const QString &answer : answers) {
-        if (answer == "open")
-            scene.answers.acceptPath(scene.path("both.txt"));
-        else if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved.txt"));
-        else if (answer == "dismiss")
-            scene.answers.cancel();
-        else
-            scene.answers.click(answer);
-    }
+    prepare(scene, leftModified, rightModified, answers);
     scene.editor.choose("Open3");
 
     QCOMPARE(scene.answers.seenTexts(), expected);
@@ -265,18 +262,6 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 }
 
-void TestBoth::openStopsWhenTheLeftSaveAsFails() {
-    Scene scene;
-    scene.type(scene.left, "1");
-    scene.type(scene.right, "2");
-    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    scene.editor.choose("Open3");
-    QCOMPARE(scene.answers.seen().size(), 3); // the right pane is not asked about
-    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QVERIFY(scene.left->isModified() && scene.right->isModified());
-}
-
-// Answers as in the Open table: a button text, "save" or "dismiss".
 void TestBoth::exitAsksAboutEachPane_data() {
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
@@ -316,20 +301,7 @@ void TestBoth::exitAsksAboutEachPane() {
     QFETCH(bool, leftStillModified);
 
     Scene scene;
-    if (leftModified)
-        scene.type(scene.left, "L");
-    if (rightModified)
-        scene.type(scene.right, "R");
-    for (const QString &answer : answers) {
-        if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
-        else if (answer == "dismiss")
-            scene.answers.cancel();
-        else if (answer == "Esc")
-            scene.answers.press(Qt::Key_Escape);
-        else
-            scene.answers.click(answer);
-    }
+    prepare(scene, leftModified, rightModified, answers);
     scene.editor.choose("Exit1");
 
     // Exit's own closing asks nothing more: the close handler finds nothing modified.
@@ -343,19 +315,6 @@ void TestBoth::exitAsksAboutEachPane() {
     QCOMPARE(scene.left->isModified(), leftStillModified);
 }
 
-void TestBoth::exitStopsWhenASaveAsFails() {
-    Scene scene;
-    scene.type(scene.left, "1");
-    scene.type(scene.right, "2");
-    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    scene.editor.choose("Exit1");
-    QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
-    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QVERIFY(scene.editor.window().isVisible());
-}
-
-// Answers: a button text, "Esc", "close box" (the question's title-bar close), "save" or
-// "dismiss".
 void TestBoth::closingAsksWithYesAndNoOnly_data() {
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
@@ -389,22 +348,7 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
     QFETCH(bool, closed);
 
     Scene scene;
-    if (leftModified)
-        scene.type(scene.left, "L");
-    if (rightModified)
-        scene.type(scene.right, "R");
-    for (const QString &answer : answers) {
-        if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved.txt"));
-        else if (answer == "dismiss")
-            scene.answers.cancel();
-        else if (answer == "Esc")
-            scene.answers.press(Qt::Key_Escape);
-        else if (answer == "close box")
-            scene.answers.closeWindow();
-        else
-            scene.answers.click(answer);
-    }
+    prepare(scene, leftModified, rightModified, answers);
     QCOMPARE(scene.editor.window().close(), closed);
 
     QCOMPARE(scene.answers.seenTexts(), expected);
@@ -418,14 +362,31 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
         QVERIFY(scene.left->isModified() || scene.right->isModified());
 }
 
-void TestBoth::closingStaysOpenWhenASaveAsFails() {
+// A failed Save As of the left pane, which the command's question ran, stops the command: the
+// right pane is not asked about, and both panes keep their changes.
+void TestBoth::askingCommandsStopWhenTheLeftSaveAsFails_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "New3";
+    QTest::newRow("Open") << "Open3";
+    QTest::newRow("Exit") << "Exit1";
+    QTest::newRow("closing") << "close";
+}
+
+void TestBoth::askingCommandsStopWhenTheLeftSaveAsFails() {
+    QFETCH(QString, command);
     Scene scene;
-    scene.type(scene.left, "1");
-    scene.type(scene.right, "2");
+    scene.type(scene.left, "left");
+    scene.type(scene.right, "right");
     scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    QVERIFY(!scene.editor.window().close());
+    if (command == "close")
+        QVERIFY(!scene.editor.window().close());
+    else
+        scene.editor.choose(qPrintable(command));
     QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
+    QCOMPARE(scene.left->toPlainText(), "left");
+    QCOMPARE(scene.right->toPlainText(), "right");
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QVERIFY(scene.editor.window().isVisible());
 }
 
