@@ -1,5 +1,6 @@
 #include "EditorTextFile.h"
 #include "ModalAnswerer.h"
+#include "RealText.h"
 #include "TestFiles.h"
 #include "WindowTest.h"
 
@@ -284,13 +285,13 @@ void TestPaneFiles::openAppliesTheReadingRules() {
 
 void TestPaneFiles::openOfARealFileSavesItBackUnchanged_data() {
     QTest::addColumn<QString>("name");
-    const QByteArray shared = qgetenv("SHARED_TESTDATA");
-    if (shared.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
+    const auto folder = realTextFolder();
+    if (!folder)
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
     for (const char *name :
          {"gakumon_CP932_CRLF.txt", "rashomon_pg_sjis_loneCR.txt",
           "gakumon_SJIS-2004_CRLF_garbled.txt", "chuo-u_yomenai-moji_cp932_crlf.html"})
-        QTest::newRow(name) << QString::fromUtf8(shared + "/real-text/" + name);
+        QTest::newRow(name) << folder->filePath(QString::fromLatin1(name));
 }
 
 void TestPaneFiles::openOfARealFileSavesItBackUnchanged() {

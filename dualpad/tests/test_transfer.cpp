@@ -1,4 +1,5 @@
 #include "EditorTextFile.h"
+#include "RealText.h"
 #include "Scene.h"
 #include "WindowTest.h"
 
@@ -434,11 +435,11 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles_data() {
 void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     QFETCH(QString, leftFile);
     QFETCH(QString, rightFile);
-    const QDir realText(qEnvironmentVariable("SHARED_TESTDATA") + "/real-text");
-    if (qEnvironmentVariableIsEmpty("SHARED_TESTDATA") || !realText.exists())
+    const auto realText = realTextFolder();
+    if (!realText)
         QSKIP("the real text files are not there (SHARED_TESTDATA)");
-    const QString leftPath = realText.filePath(leftFile);
-    const QString rightPath = realText.filePath(rightFile);
+    const QString leftPath = realText->filePath(leftFile);
+    const QString rightPath = realText->filePath(rightFile);
 
     Scene scene;
     const CodePage cp932("CP932");

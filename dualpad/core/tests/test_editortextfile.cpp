@@ -1,6 +1,7 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
 #include "ExactText.h"
+#include "RealText.h"
 
 #include <QDir>
 #include <QProcess>
@@ -232,14 +233,11 @@ void TestEditorTextFile::nativePathsWork() {
 
 void TestEditorTextFile::realFilesComeBackAfterTheRules_data() {
     QTest::addColumn<QString>("file");
-    const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
-    if (shared.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
-    const QDir folder(shared + "/real-text");
-    if (folder.entryList(QDir::Files).isEmpty())
-        QSKIP("the real text files are not there");
-    for (const QString &name : folder.entryList(QDir::Files))
-        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    const auto folder = realTextFolder();
+    if (!folder)
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
+    for (const QString &name : folder->entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << folder->filePath(name);
 }
 
 void TestEditorTextFile::realFilesComeBackAfterTheRules() {

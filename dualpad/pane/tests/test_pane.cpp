@@ -1,6 +1,7 @@
 #include "CodePageTable.h"
 #include "EditorTextFile.h"
 #include "Pane.h"
+#include "RealText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -114,16 +115,13 @@ void TestPane::cleanup() {
 void TestPane::realFilesComeBackByteForByte_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("codePage");
-    const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
-    if (shared.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
-    const QDir folder(shared + "/real-text");
-    if (folder.entryList(QDir::Files).isEmpty())
-        QSKIP("the real text files are not there");
-    for (const QString &name : folder.entryList(QDir::Files)) {
+    const auto folder = realTextFolder();
+    if (!folder)
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
+    for (const QString &name : folder->entryList(QDir::Files)) {
         for (const QByteArray &codePage : {cp932, utf8})
             QTest::addRow("%s in %s", qPrintable(name), codePage.constData())
-                << folder.filePath(name) << codePage;
+                << folder->filePath(name) << codePage;
     }
 }
 
