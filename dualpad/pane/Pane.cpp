@@ -1,7 +1,10 @@
 #include "Pane.h"
 
+#include "LongLineLayout.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,7 +17,11 @@ constexpr int ExactCharacterProperty = QTextFormat::UserProperty + 2;
 
 Pane::Pane(QWidget *parent)
     : QPlainTextEdit(parent)
-    , codePage_(CodePage::system()) {}
+    , codePage_(CodePage::system()) {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new LongLineLayout(text));
+    setDocument(text);
+}
 
 void Pane::setCodePage(const CodePage &codePage) {
     codePage_ = codePage;
@@ -155,4 +162,42 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
+}
+
+void Pane::paintEvent(QPaintEvent *event) {
+    paintWithLongLines(event);
+}
+
+// The base class paints the short lines, each band of them on its own; the long ones are
+// painted here, only as far as they show.
+void Pane::paintWithLongLines(QPaintEvent *event) {
+    QList<LongLinePainter::Line> longLines;
+    QRegion shortLines = event->region();
+    QPointF origin = contentOffset();
+    for (QTextBlock block = firstVisibleBlock();
+         block.isValid() && origin.y() < viewport()->height(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(origin);
+        if (block.isVisible() && block.length() >= LongLineLayout::longLine) {
+            const QRect row(0, qFloor(bounds.top()), viewport()->width(), qCeil(bounds.height()));
+            longLines.append({block, bounds.topLeft(), row});
+            shortLines -= row;
+        }
+        origin.ry() += bounds.height();
+    }
+    longLinePainter_.keepOnly(longLines);
+    if (longLines.isEmpty()) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
+    for (const QRect &band : shortLines) {
+        QPaintEvent bandEvent(band);
+        QPlainTextEdit::paintEvent(&bandEvent);
+    }
+    QPainter painter(viewport());
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
+    for (const LongLinePainter::Line &line : longLines) {
+        const QRect clip = event->rect().intersected(line.row);
+        if (!clip.isEmpty())
+            longLinePainter_.paint(painter, line, clip, context, cursorWidth());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "ExactText.h"
+#include "LongLinePainter.h"
 
 #include <QPlainTextEdit>
 
@@ -36,6 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -45,6 +47,8 @@ private:
     QList<ExactText::Span> spansBetween(int start, int end) const;
     bool holdsSpans() const;
     void markSpans(const QList<ExactText::Span> &spans, int offset);
+    void paintWithLongLines(QPaintEvent *event);
 
     CodePage codePage_;
+    LongLinePainter longLinePainter_;
 };

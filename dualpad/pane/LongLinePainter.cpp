@@ -1,0 +1,126 @@
+#include "LongLinePainter.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace {
+
+// The characters of the line with a glyph in [left, right), one more either side for glyphs
+// that reach over their neighbours.
+std::pair<int, int> charactersBetween(const QTextLine &line, qreal left, qreal right) {
+    const int first = line.textStart();
+    const int last = first + line.textLength();
+    return {qMax(first, line.xToCursor(left) - 1), qMin(last, line.xToCursor(right) + 1)};
+}
+
+void drawGlyphs(QPainter &painter, const QTextLine &line, const QPointF &origin, int start,
+                int end) {
+    if (end <= start)
+        return;
+    const QList<QGlyphRun> runs = line.glyphRuns(start, end - start);
+    for (const QGlyphRun &run : runs)
+        painter.drawGlyphRun(origin, run);
+}
+
+} // namespace
+
+QList<LongLinePainter::Selection>
+LongLinePainter::selectionsOf(const QTextBlock &block,
+                              const QAbstractTextDocumentLayout::PaintContext &context) {
+    QList<Selection> selections;
+    for (const QAbstractTextDocumentLayout::Selection &selection : context.selections) {
+        const int start = qMax(0, selection.cursor.selectionStart() - block.position());
+        const int end = qMin(block.length(), selection.cursor.selectionEnd() - block.position());
+        if (end <= start)
+            continue;
+        const QTextCharFormat &format = selection.format;
+        const QRgb text = context.palette.text().color().rgba();
+        selections.append({start, end, format.background().color().rgba(),
+                           format.hasProperty(QTextFormat::ForegroundBrush)
+                               ? format.foreground().color().rgba()
+                               : text});
+    }
+    return selections;
+}
+
+void LongLinePainter::draw(QPainter &painter, const QTextLine &line, const QPointF &origin,
+                           const QRect &clip, const QList<Selection> &selections, QRgb text) {
+    const auto [shownStart, shownEnd] =
+        charactersBetween(line, clip.left() - origin.x(), clip.right() + 1 - origin.x());
+    QRegion unselected(clip);
+    for (const Selection &selection : selections) {
+        const int start = qMax(shownStart, selection.start);
+        const int end = qMin(shownEnd, selection.end);
+        if (end <= start)
+            continue;
+        const qreal left = line.cursorToX(start);
+        const qreal right = line.cursorToX(end);
+        const QRect area = QRectF(origin.x() + qMin(left, right), origin.y() + line.y(),
+                                  qAbs(right - left), line.height())
+                               .toAlignedRect()
+                               .intersected(clip);
+        painter.save();
+        painter.setClipRect(area);
+        painter.fillRect(area, QColor::fromRgba(selection.background));
+        painter.setPen(QColor::fromRgba(selection.foreground));
+        drawGlyphs(painter, line, origin, start, end);
+        painter.restore();
+        unselected -= area;
+    }
+    painter.save();
+    painter.setClipRegion(unselected);
+    painter.setPen(QColor::fromRgba(text));
+    drawGlyphs(painter, line, origin, shownStart, shownEnd);
+    painter.restore();
+}
+
+void LongLinePainter::paint(QPainter &painter, const Line &line, const QRect &clip,
+                            const QAbstractTextDocumentLayout::PaintContext &context,
+                            int cursorWidth) {
+    const QTextLayout *layout = line.block.layout();
+    if (layout->lineCount() != 1)
+        return;
+    const QTextLine textLine = layout->lineAt(0);
+    Picture &picture = pictures_[line.block.blockNumber()];
+    const QList<Selection> selections = selectionsOf(line.block, context);
+    const QRgb text = context.palette.text().color().rgba();
+    if (picture.revision != line.block.revision() || picture.width != textLine.naturalTextWidth() ||
+        picture.origin != line.origin || picture.size != line.row.size() ||
+        picture.selections != selections || picture.text != text) {
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        picture.pixmap = QPixmap(line.row.size() * ratio);
+        picture.pixmap.setDevicePixelRatio(ratio);
+        picture.pixmap.fill(Qt::transparent);
+        QPainter pixmapPainter(&picture.pixmap);
+        pixmapPainter.setFont(painter.font());
+        draw(pixmapPainter, textLine, line.origin - line.row.topLeft(),
+             QRect(QPoint(), line.row.size()), selections, text);
+        picture.revision = line.block.revision();
+        picture.width = textLine.naturalTextWidth();
+        picture.origin = line.origin;
+        picture.size = line.row.size();
+        picture.selections = selections;
+        picture.text = text;
+    }
+    painter.save();
+    painter.setClipRect(clip);
+    painter.drawPixmap(line.row.topLeft(), picture.pixmap);
+    const int caret = context.cursorPosition - line.block.position();
+    if (caret >= 0 && caret < line.block.length()) {
+        painter.setPen(context.palette.text().color());
+        layout->drawCursor(&painter, line.origin, caret, cursorWidth);
+    }
+    painter.restore();
+}
+
+void LongLinePainter::keepOnly(const QList<Line> &lines) {
+    QHash<int, Picture> kept;
+    for (const Line &line : lines) {
+        const auto found = pictures_.constFind(line.block.blockNumber());
+        if (found != pictures_.cend())
+            kept.insert(found.key(), found.value());
+    }
+    pictures_ = kept;
+}
