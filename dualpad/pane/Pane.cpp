@@ -165,39 +165,53 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
 }
 
 void Pane::paintEvent(QPaintEvent *event) {
-    paintWithLongLines(event);
+    paintLines(event->rect());
 }
 
-// The base class paints the short lines, each band of them on its own; the long ones are
-// painted here, only as far as they show.
-void Pane::paintWithLongLines(QPaintEvent *event) {
+// Paints the lines as the base class does, but a long line only as far as it shows.
+void Pane::paintLines(const QRect &clip) {
+    QPainter painter(viewport());
+    painter.setClipRect(clip);
+    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
     QList<LongLinePainter::Line> longLines;
-    QRegion shortLines = event->region();
     QPointF origin = contentOffset();
     for (QTextBlock block = firstVisibleBlock();
-         block.isValid() && origin.y() < viewport()->height(); block = block.next()) {
+         block.isValid() && origin.y() <= viewport()->height(); block = block.next()) {
         const QRectF bounds = blockBoundingRect(block).translated(origin);
-        if (block.isVisible() && block.length() >= LongLineLayout::longLine) {
+        origin.ry() += bounds.height();
+        if (!block.isVisible())
+            continue;
+        if (block.length() >= LongLineLayout::longLine) {
             const QRect row(0, qFloor(bounds.top()), viewport()->width(), qCeil(bounds.height()));
             longLines.append({block, bounds.topLeft(), row});
-            shortLines -= row;
+            if (row.intersects(clip))
+                longLinePainter_.paint(painter, longLines.constLast(), clip.intersected(row),
+                                       context, cursorWidth());
+        } else if (bounds.bottom() >= clip.top() && bounds.top() <= clip.bottom()) {
+            paintShortLine(painter, block, bounds.topLeft(), clip, context);
         }
-        origin.ry() += bounds.height();
     }
     longLinePainter_.keepOnly(longLines);
-    if (longLines.isEmpty()) {
-        QPlainTextEdit::paintEvent(event);
+}
+
+void Pane::paintShortLine(QPainter &painter, const QTextBlock &block, const QPointF &origin,
+                          const QRect &clip,
+                          const QAbstractTextDocumentLayout::PaintContext &context) const {
+    QList<QTextLayout::FormatRange> selections;
+    for (const QAbstractTextDocumentLayout::Selection &selection : context.selections) {
+        const int start = selection.cursor.selectionStart() - block.position();
+        const int end = selection.cursor.selectionEnd() - block.position();
+        if (start < block.length() && end > 0 && end > start)
+            selections.append({start, end - start, selection.format});
+    }
+    QTextLayout *layout = block.layout();
+    painter.setPen(context.palette.text().color());
+    layout->draw(&painter, origin, selections, clip);
+    // An input method's text being composed carries the caret; cursorPosition then says where.
+    int caret = context.cursorPosition - block.position();
+    if (context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty())
+        caret = layout->preeditAreaPosition() - (context.cursorPosition + 2);
+    else if (caret < 0 || caret >= block.length())
         return;
-    }
-    for (const QRect &band : shortLines) {
-        QPaintEvent bandEvent(band);
-        QPlainTextEdit::paintEvent(&bandEvent);
-    }
-    QPainter painter(viewport());
-    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
-    for (const LongLinePainter::Line &line : longLines) {
-        const QRect clip = event->rect().intersected(line.row);
-        if (!clip.isEmpty())
-            longLinePainter_.paint(painter, line, clip, context, cursorWidth());
-    }
+    layout->drawCursor(&painter, origin, caret, cursorWidth());
 }

@@ -47,7 +47,10 @@ private:
     QList<ExactText::Span> spansBetween(int start, int end) const;
     bool holdsSpans() const;
     void markSpans(const QList<ExactText::Span> &spans, int offset);
-    void paintWithLongLines(QPaintEvent *event);
+    void paintLines(const QRect &clip);
+    void paintShortLine(QPainter &painter, const QTextBlock &block, const QPointF &origin,
+                        const QRect &clip,
+                        const QAbstractTextDocumentLayout::PaintContext &context) const;
 
     CodePage codePage_;
     LongLinePainter longLinePainter_;

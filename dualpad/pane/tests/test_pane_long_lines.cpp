@@ -20,7 +20,7 @@ void select(Pane &pane, int start, int end) {
     pane.setTextCursor(cursor);
 }
 
-QImage shown(Pane &pane) {
+QImage shown(QPlainTextEdit &pane) {
     QCoreApplication::processEvents();
     return pane.viewport()->grab().toImage();
 }
@@ -90,6 +90,47 @@ private slots:
         } else {
             QCOMPARE(shown(longPane), shown(shortPane));
         }
+    }
+
+    // The pane paints its lines itself; the short ones must look as the base class paints them.
+    void paintsShortLinesAsTheBaseClass_data() {
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionEnd");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("text alone") << 0 << 0 << false;
+        QTest::newRow("selection over a line break") << 5 << 40 << false;
+        QTest::newRow("caret") << 33 << 33 << true;
+        QTest::newRow("selection and caret") << 40 << 3 << true;
+    }
+
+    void paintsShortLinesAsTheBaseClass() {
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionEnd);
+        QFETCH(bool, focused);
+        QWidget window;
+        Pane pane(&window);
+        QPlainTextEdit base(&window);
+        for (QPlainTextEdit *edit : std::initializer_list<QPlainTextEdit *>{&pane, &base}) {
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            edit->setGeometry(0, edit == &pane ? 0 : 200, 380, 150);
+            edit->setPlainText(QStringLiteral("かなと漢字 and words\n\nline three\tafter a tab\n"
+                                              "仮名のみの行\nlast"));
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(selectionStart);
+            cursor.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QApplication::focusWidget()->clearFocus();
+        if (focused)
+            pane.setFocus();
+        const QImage paneImage = shown(pane);
+        if (focused)
+            base.setFocus();
+        QCOMPARE(paneImage, shown(base));
     }
 };
 
