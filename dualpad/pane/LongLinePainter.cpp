@@ -2,6 +2,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPicture>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -103,14 +104,24 @@ void LongLinePainter::paint(QPainter &painter, const Line &line, const QRect &cl
         picture.size = line.row.size();
         picture.selections = selections;
         picture.text = text;
+        picture.caretAt = -1;
     }
     painter.save();
     painter.setClipRect(clip);
     painter.drawPixmap(line.row.topLeft(), picture.pixmap);
     const int caret = context.cursorPosition - line.block.position();
     if (caret >= 0 && caret < line.block.length()) {
-        painter.setPen(context.palette.text().color());
-        layout->drawCursor(&painter, line.origin, caret, cursorWidth);
+        // Finding the caret's place goes along the line from its start: recorded once, replayed
+        // for each blink.
+        if (picture.caretAt != caret || picture.caretWidth != cursorWidth) {
+            picture.caret = QPicture();
+            QPainter caretPainter(&picture.caret);
+            caretPainter.setPen(context.palette.text().color());
+            layout->drawCursor(&caretPainter, line.origin, caret, cursorWidth);
+            picture.caretAt = caret;
+            picture.caretWidth = cursorWidth;
+        }
+        painter.drawPicture(0, 0, picture.caret);
     }
     painter.restore();
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
+#include <QPicture>
 #include <QPixmap>
 #include <QTextBlock>
 
@@ -42,6 +43,9 @@ private:
         QList<Selection> selections;
         QRgb text = 0;
         QPixmap pixmap;
+        QPicture caret;
+        int caretAt = -1;
+        int caretWidth = 0;
     };
 
     static QList<Selection> selectionsOf(const QTextBlock &block,
