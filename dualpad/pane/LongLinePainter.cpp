@@ -6,14 +6,22 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
+
+// No glyph is narrower than this, but where a line is too wide for the text layout's
+// coordinates, which then wrap round, and the characters between two places are many more.
+constexpr int mostCharactersPerPixel = 4;
 
 // The characters of the line with a glyph in [left, right), one more either side for glyphs
 // that reach over their neighbours.
 std::pair<int, int> charactersBetween(const QTextLine &line, qreal left, qreal right) {
     const int first = line.textStart();
     const int last = first + line.textLength();
-    return {qMax(first, line.xToCursor(left) - 1), qMin(last, line.xToCursor(right) + 1)};
+    const int start = qMax(first, line.xToCursor(left) - 1);
+    const int most = mostCharactersPerPixel * qCeil(right - left) + 2;
+    return {start, std::min({last, line.xToCursor(right) + 1, start + most})};
 }
 
 void drawGlyphs(QPainter &painter, const QTextLine &line, const QPointF &origin, int start,
