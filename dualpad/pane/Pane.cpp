@@ -4,7 +4,6 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -164,54 +163,16 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
     cursor.endEditBlock();
 }
 
+// The pane paints its lines itself, so that a long line is painted only as far as it shows.
 void Pane::paintEvent(QPaintEvent *event) {
-    paintLines(event->rect());
-}
-
-// Paints the lines as the base class does, but a long line only as far as it shows.
-void Pane::paintLines(const QRect &clip) {
-    QPainter painter(viewport());
-    painter.setClipRect(clip);
-    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
-    QList<LongLinePainter::Line> longLines;
+    QList<LinePainter::Line> lines;
     QPointF origin = contentOffset();
     for (QTextBlock block = firstVisibleBlock();
          block.isValid() && origin.y() <= viewport()->height(); block = block.next()) {
         const QRectF bounds = blockBoundingRect(block).translated(origin);
         origin.ry() += bounds.height();
-        if (!block.isVisible())
-            continue;
-        if (block.length() >= LongLineLayout::longLine) {
-            const QRect row(0, qFloor(bounds.top()), viewport()->width(), qCeil(bounds.height()));
-            longLines.append({block, bounds.topLeft(), row});
-            if (row.intersects(clip))
-                longLinePainter_.paint(painter, longLines.constLast(), clip.intersected(row),
-                                       context, cursorWidth());
-        } else if (bounds.bottom() >= clip.top() && bounds.top() <= clip.bottom()) {
-            paintShortLine(painter, block, bounds.topLeft(), clip, context);
-        }
+        if (block.isVisible())
+            lines.append({block, bounds});
     }
-    longLinePainter_.keepOnly(longLines);
-}
-
-void Pane::paintShortLine(QPainter &painter, const QTextBlock &block, const QPointF &origin,
-                          const QRect &clip,
-                          const QAbstractTextDocumentLayout::PaintContext &context) const {
-    QList<QTextLayout::FormatRange> selections;
-    for (const QAbstractTextDocumentLayout::Selection &selection : context.selections) {
-        const int start = selection.cursor.selectionStart() - block.position();
-        const int end = selection.cursor.selectionEnd() - block.position();
-        if (start < block.length() && end > 0 && end > start)
-            selections.append({start, end - start, selection.format});
-    }
-    QTextLayout *layout = block.layout();
-    painter.setPen(context.palette.text().color());
-    layout->draw(&painter, origin, selections, clip);
-    // An input method's text being composed carries the caret; cursorPosition then says where.
-    int caret = context.cursorPosition - block.position();
-    if (context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty())
-        caret = layout->preeditAreaPosition() - (context.cursorPosition + 2);
-    else if (caret < 0 || caret >= block.length())
-        return;
-    layout->drawCursor(&painter, origin, caret, cursorWidth());
+    linePainter_.paint(viewport(), event->rect(), lines, getPaintContext(), cursorWidth());
 }

@@ -2,7 +2,7 @@
 
 #include "CodePage.h"
 #include "ExactText.h"
-#include "LongLinePainter.h"
+#include "LinePainter.h"
 
 #include <QPlainTextEdit>
 
@@ -47,11 +47,7 @@ private:
     QList<ExactText::Span> spansBetween(int start, int end) const;
     bool holdsSpans() const;
     void markSpans(const QList<ExactText::Span> &spans, int offset);
-    void paintLines(const QRect &clip);
-    void paintShortLine(QPainter &painter, const QTextBlock &block, const QPointF &origin,
-                        const QRect &clip,
-                        const QAbstractTextDocumentLayout::PaintContext &context) const;
 
     CodePage codePage_;
-    LongLinePainter longLinePainter_;
+    LinePainter linePainter_;
 };

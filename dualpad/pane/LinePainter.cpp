@@ -1,4 +1,6 @@
-#include "LongLinePainter.h"
+#include "LinePainter.h"
+
+#include "LongLineLayout.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -35,9 +37,9 @@ void drawGlyphs(QPainter &painter, const QTextLine &line, const QPointF &origin,
 
 } // namespace
 
-QList<LongLinePainter::Selection>
-LongLinePainter::selectionsOf(const QTextBlock &block,
-                              const QAbstractTextDocumentLayout::PaintContext &context) {
+QList<LinePainter::Selection>
+LinePainter::selectionsOf(const QTextBlock &block,
+                          const QAbstractTextDocumentLayout::PaintContext &context) {
     QList<Selection> selections;
     for (const QAbstractTextDocumentLayout::Selection &selection : context.selections) {
         const int start = qMax(0, selection.cursor.selectionStart() - block.position());
@@ -54,8 +56,8 @@ LongLinePainter::selectionsOf(const QTextBlock &block,
     return selections;
 }
 
-void LongLinePainter::draw(QPainter &painter, const QTextLine &line, const QPointF &origin,
-                           const QRect &clip, const QList<Selection> &selections, QRgb text) {
+void LinePainter::draw(QPainter &painter, const QTextLine &line, const QPointF &origin,
+                       const QRect &clip, const QList<Selection> &selections, QRgb text) {
     const auto [shownStart, shownEnd] =
         charactersBetween(line, clip.left() - origin.x(), clip.right() + 1 - origin.x());
     QRegion unselected(clip);
@@ -85,38 +87,84 @@ void LongLinePainter::draw(QPainter &painter, const QTextLine &line, const QPoin
     painter.restore();
 }
 
-void LongLinePainter::paint(QPainter &painter, const Line &line, const QRect &clip,
+void LinePainter::paint(QWidget *viewport, const QRect &clip, const QList<Line> &lines,
+                        const QAbstractTextDocumentLayout::PaintContext &context, int cursorWidth) {
+    QPainter painter(viewport);
+    painter.setClipRect(clip);
+    QHash<int, Picture> shown;
+    for (const Line &line : lines) {
+        if (line.block.length() < LongLineLayout::longLine ||
+            line.block.layout()->lineCount() != 1) {
+            if (line.bounds.bottom() >= clip.top() && line.bounds.top() <= clip.bottom())
+                paintShort(painter, line, clip, context, cursorWidth);
+            continue;
+        }
+        const QRect row(0, qFloor(line.bounds.top()), viewport->width(),
+                        qCeil(line.bounds.height()));
+        if (row.intersects(clip))
+            paintLong(painter, line, row, clip.intersected(row), context, cursorWidth);
+        // The pictures of the long lines that show are kept, the others forgotten.
+        const auto found = pictures_.constFind(line.block.blockNumber());
+        if (found != pictures_.cend())
+            shown.insert(found.key(), found.value());
+    }
+    pictures_ = shown;
+}
+
+void LinePainter::paintShort(QPainter &painter, const Line &line, const QRect &clip,
+                             const QAbstractTextDocumentLayout::PaintContext &context,
+                             int cursorWidth) {
+    const QTextBlock &block = line.block;
+    QList<QTextLayout::FormatRange> selections;
+    for (const QAbstractTextDocumentLayout::Selection &selection : context.selections) {
+        const int start = selection.cursor.selectionStart() - block.position();
+        const int end = selection.cursor.selectionEnd() - block.position();
+        if (start < block.length() && end > 0 && end > start)
+            selections.append({start, end - start, selection.format});
+    }
+    QTextLayout *layout = block.layout();
+    painter.setPen(context.palette.text().color());
+    layout->draw(&painter, line.bounds.topLeft(), selections, clip);
+    // An input method's text being composed carries the caret; cursorPosition then says where.
+    int caret = context.cursorPosition - block.position();
+    if (context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty())
+        caret = layout->preeditAreaPosition() - (context.cursorPosition + 2);
+    else if (caret < 0 || caret >= block.length())
+        return;
+    layout->drawCursor(&painter, line.bounds.topLeft(), caret, cursorWidth);
+}
+
+void LinePainter::paintLong(QPainter &painter, const Line &line, const QRect &row,
+                            const QRect &clip,
                             const QAbstractTextDocumentLayout::PaintContext &context,
                             int cursorWidth) {
     const QTextLayout *layout = line.block.layout();
-    if (layout->lineCount() != 1)
-        return;
     const QTextLine textLine = layout->lineAt(0);
     Picture &picture = pictures_[line.block.blockNumber()];
     const QList<Selection> selections = selectionsOf(line.block, context);
     const QRgb text = context.palette.text().color().rgba();
     if (picture.revision != line.block.revision() || picture.width != textLine.naturalTextWidth() ||
-        picture.origin != line.origin || picture.size != line.row.size() ||
+        picture.origin != line.bounds.topLeft() || picture.size != row.size() ||
         picture.selections != selections || picture.text != text) {
         const qreal ratio = painter.device()->devicePixelRatioF();
-        picture.pixmap = QPixmap(line.row.size() * ratio);
+        picture.pixmap = QPixmap(row.size() * ratio);
         picture.pixmap.setDevicePixelRatio(ratio);
         picture.pixmap.fill(Qt::transparent);
         QPainter pixmapPainter(&picture.pixmap);
         pixmapPainter.setFont(painter.font());
-        draw(pixmapPainter, textLine, line.origin - line.row.topLeft(),
-             QRect(QPoint(), line.row.size()), selections, text);
+        draw(pixmapPainter, textLine, line.bounds.topLeft() - row.topLeft(),
+             QRect(QPoint(), row.size()), selections, text);
         picture.revision = line.block.revision();
         picture.width = textLine.naturalTextWidth();
-        picture.origin = line.origin;
-        picture.size = line.row.size();
+        picture.origin = line.bounds.topLeft();
+        picture.size = row.size();
         picture.selections = selections;
         picture.text = text;
         picture.caretAt = -1;
     }
     painter.save();
     painter.setClipRect(clip);
-    painter.drawPixmap(line.row.topLeft(), picture.pixmap);
+    painter.drawPixmap(row.topLeft(), picture.pixmap);
     const int caret = context.cursorPosition - line.block.position();
     if (caret >= 0 && caret < line.block.length()) {
         // Finding the caret's place goes along the line from its start: recorded once, replayed
@@ -125,21 +173,11 @@ void LongLinePainter::paint(QPainter &painter, const Line &line, const QRect &cl
             picture.caret = QPicture();
             QPainter caretPainter(&picture.caret);
             caretPainter.setPen(context.palette.text().color());
-            layout->drawCursor(&caretPainter, line.origin, caret, cursorWidth);
+            layout->drawCursor(&caretPainter, line.bounds.topLeft(), caret, cursorWidth);
             picture.caretAt = caret;
             picture.caretWidth = cursorWidth;
         }
         painter.drawPicture(0, 0, picture.caret);
     }
     painter.restore();
-}
-
-void LongLinePainter::keepOnly(const QList<Line> &lines) {
-    QHash<int, Picture> kept;
-    for (const Line &line : lines) {
-        const auto found = pictures_.constFind(line.block.blockNumber());
-        if (found != pictures_.cend())
-            kept.insert(found.key(), found.value());
-    }
-    pictures_ = kept;
 }

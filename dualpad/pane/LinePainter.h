@@ -8,24 +8,23 @@
 
 class QPainter;
 class QTextLine;
+class QWidget;
 
-// Paints lines too long for the text layout to paint in good time: for each repaint the layout
-// goes through every character of a line, though only a screenful shows, and a caret blinking
-// on it repaints twice a second. This paints the glyphs and the selection of the part of a long
-// line that shows, as the layout would have painted them, keeps that picture until the line,
-// its place or its selection change, and paints the caret on top.
-class LongLinePainter {
+// Paints the pane's lines as the text layout paints them, with the selection and the caret, but
+// a long line only as far as it shows: for each repaint the layout goes through every character
+// of a line, though only a screenful shows, and a caret blinking on it repaints twice a second.
+// The picture of a long line's visible part is kept until the line, its place or its selection
+// change, and the caret is painted on top.
+class LinePainter {
 public:
     struct Line {
         QTextBlock block;
-        QPointF origin; // where the block's layout has its top left corner on the viewport
-        QRect row;      // the part of the viewport the line takes
+        QRectF bounds; // where the block's layout is on the viewport
     };
 
-    void paint(QPainter &painter, const Line &line, const QRect &clip,
+    // lines: the visible ones, from the top.
+    void paint(QWidget *viewport, const QRect &clip, const QList<Line> &lines,
                const QAbstractTextDocumentLayout::PaintContext &context, int cursorWidth);
-    // Forgets the pictures of all lines but these.
-    void keepOnly(const QList<Line> &lines);
 
 private:
     struct Selection {
@@ -48,6 +47,11 @@ private:
         int caretWidth = 0;
     };
 
+    static void paintShort(QPainter &painter, const Line &line, const QRect &clip,
+                           const QAbstractTextDocumentLayout::PaintContext &context,
+                           int cursorWidth);
+    void paintLong(QPainter &painter, const Line &line, const QRect &row, const QRect &clip,
+                   const QAbstractTextDocumentLayout::PaintContext &context, int cursorWidth);
     static QList<Selection> selectionsOf(const QTextBlock &block,
                                          const QAbstractTextDocumentLayout::PaintContext &context);
     static void draw(QPainter &painter, const QTextLine &line, const QPointF &origin,
