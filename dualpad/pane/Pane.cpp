@@ -1,6 +1,7 @@
 #include "Pane.h"
 
 #include "EditorTextFile.h"
+#include "LongLineLayout.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -49,6 +50,9 @@ Pane::Pane(QWidget *parent)
     : QPlainTextEdit(parent)
     , codePage_(CodePage::system())
     , maximumBytes_(EditorTextFile::maximumBytes) {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new LongLineLayout(text));
+    setDocument(text);
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
                 noteContentsChange(position, removed, added);
@@ -300,4 +304,18 @@ void Pane::noteContentsChange(int position, int removed, int added) {
     }
     if (removed > 0)
         sizeIsExact_ = false;
+}
+
+// The pane paints its lines itself, so that a long line is painted only as far as it shows.
+void Pane::paintEvent(QPaintEvent *event) {
+    QList<LinePainter::Line> lines;
+    QPointF origin = contentOffset();
+    for (QTextBlock block = firstVisibleBlock();
+         block.isValid() && origin.y() <= viewport()->height(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(origin);
+        origin.ry() += bounds.height();
+        if (block.isVisible())
+            lines.append({block, bounds});
+    }
+    linePainter_.paint(viewport(), event->rect(), lines, getPaintContext(), cursorWidth());
 }

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "ExactText.h"
+#include "LinePainter.h"
 
 #include <QPlainTextEdit>
 
@@ -55,6 +56,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -80,4 +82,5 @@ private:
     bool sizeIsExact_ = true;
     bool measuring_ = false;
     bool changedWhileMeasuring_ = false;
+    LinePainter linePainter_;
 };
