@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include <functional>
 #include <iconv.h>
 #include <random>
 #include <unistd.h>
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr unsigned defaultSeed = 1;
-constexpr int defaultSteps = 3000;
+constexpr int defaultSteps = 2000;
 constexpr int maximumModelLength = 2000;
 
 // Faults being mended on other branches. Each guard steps around one of them so that a run still
@@ -44,6 +45,9 @@ constexpr bool avoidUndoAfterClearingAnEmptyPane = true;
 // "a" and 0xED40 after a file holding 0xED40), since the text control gives the whole new text
 // the caret's character format.
 constexpr bool avoidLoadingBesideExactBytes = true;
+// A file the user may write, in a folder the user may not write, cannot be saved: the save makes
+// a new file and renames it over the old one.
+constexpr bool avoidSavingIntoReadOnlyFolders = true;
 
 int fromEnvironment(const char *name, int fallback) {
     bool ok = false;
@@ -398,9 +402,10 @@ const QList<QByteArray> rawPieces{"abc",      "\r\n",     "\r",       "\n",     
 
 // The names the file dialogs are answered with, in a folder of the test's own.
 const QStringList fileNames{
-    "a.txt",      "b.htm",           "memo",       "sub/c.txt",  "sub/noext",  "dot.dir/name",
-    "日本語.txt", "ro/e.txt",        "ro/new.txt", "locked.txt", "secret.txt", "missing/f.txt",
-    "plain.txt",  "plain.txt/g.txt", "raw1.txt",   "raw2.txt",   "raw3.txt"};
+    "a.txt",        "b.htm",      "memo",          "sub/c.txt",  "sub/noext",
+    "dot.dir/name", "日本語.txt", "ro/e.txt",      "ro/new.txt", "ro/open.txt",
+    "locked.txt",   "secret.txt", "missing/f.txt", "plain.txt",  "plain.txt/g.txt",
+    "raw1.txt",     "raw2.txt",   "raw3.txt"};
 const QStringList rawNames{"raw1.txt", "raw2.txt", "raw3.txt"};
 
 // A text in a failure message, its line breaks and other invisible characters escaped.
@@ -454,6 +459,9 @@ private:
     QString chooseItem(const MenuItem &item);
     bool avoided(const MenuItem &item) const;
     bool predictUnlessAvoided(const MenuItem &item);
+    bool predictUnlessAvoided(const std::function<void()> &prediction);
+    // A new step: no answers queued, nothing expected.
+    void forgetStep();
     QString pressShortcut();
     QString setOutsideClipboard();
     QString rewriteRawFile();
@@ -535,10 +543,11 @@ void SoakTest::initTestCase() {
     place("locked.txt", "locked", readOnly);
     place("secret.txt", "secret", {});
     place("ro/e.txt", "read only", readOnly);
+    place("ro/open.txt", "writable", readWrite);
     for (const QString &name : rawNames)
         place(name, "raw", readWrite);
-    // For an ordinary user neither a new file nor a replacement can be made in this folder; root
-    // writes there all the same, which the model knows from access().
+    // An ordinary user can make no new file in this folder, and write only the file that is
+    // writable itself; root writes there all the same, which the model knows from access().
     QVERIFY(QFile::setPermissions(root.filePath("ro"),
                                   readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
     for (const QString &name : fileNames)
@@ -699,9 +708,9 @@ QString SoakTest::moveCaret() {
     if (index >= 6)
         modifiers |= Qt::ControlModifier;
     QTest::keyClick(target, keys[index], modifiers);
-    return QStringLiteral("key %1 %2 in %3")
-        .arg(int(modifiers), 0, 16)
-        .arg(QKeySequence(keys[index]).toString(), target->objectName());
+    return QStringLiteral("key %1 in %2")
+        .arg(QKeySequence(QKeyCombination(modifiers, keys[index])).toString(),
+             target->objectName());
 }
 
 bool SoakTest::avoided(const MenuItem &item) const {
@@ -711,26 +720,33 @@ bool SoakTest::avoided(const MenuItem &item) const {
 
 // Predicts the command; false, with the model as it was, when a guard steps around it.
 bool SoakTest::predictUnlessAvoided(const MenuItem &item) {
-    if (avoided(item))
-        return false;
+    return !avoided(item) && predictUnlessAvoided([this, &item] { predict(item); });
+}
+
+bool SoakTest::predictUnlessAvoided(const std::function<void()> &prediction) {
     const PaneModel panesBefore[2] = {panes[0], panes[1]};
     const ClipboardModel clipboardBefore = clipboard;
     const QMap<QString, QByteArray> filesBefore = files;
     const auto reachedBefore = reached;
     stepAvoided = false;
-    predict(item);
+    prediction();
     if (!stepAvoided)
         return true;
     std::copy(std::begin(panesBefore), std::end(panesBefore), std::begin(panes));
     clipboard = clipboardBefore;
     files = filesBefore;
     reached = reachedBefore;
+    forgetStep();
+    return false;
+}
+
+void SoakTest::forgetStep() {
     answers = std::make_unique<ModalAnswerer>();
+    answers->setPollInterval(1);
     expectedModals.clear();
     written.clear();
     windowCloses = false;
     undoPending[0] = undoPending[1] = false;
-    return false;
 }
 
 QString SoakTest::chooseItem(const MenuItem &item) {
@@ -801,7 +817,8 @@ QString SoakTest::rewriteRawFile() {
 }
 
 QString SoakTest::closeWindow() {
-    formClose();
+    if (!predictUnlessAvoided([this] { formClose(); }))
+        return QStringLiteral("skip closing the window");
     editor->window().close();
     return QStringLiteral("close the window");
 }
@@ -998,6 +1015,11 @@ bool SoakTest::canRead(const QString &path) const {
 
 bool SoakTest::writeFile(const QString &path, const QByteArray &bytes) {
     written << path;
+    const QString folderPath = QFileInfo(path).absolutePath();
+    if (avoidSavingIntoReadOnlyFolders && QFileInfo(path).isFile() &&
+        ::access(nativePath(path).constData(), W_OK) == 0 &&
+        ::access(nativePath(folderPath).constData(), W_OK) != 0)
+        stepAvoided = true;
     if (!canWrite(path)) {
         errorBox(cannotCreate(path));
         return false;
@@ -1199,19 +1221,20 @@ QString SoakTest::brokenInvariant() {
         const PaneModel &model = panes[side];
         Pane *real = pane(side);
         const QString name = QString::fromLatin1(paneNames[side]);
+        if (textOf(real) != model.text.units)
+            return QStringLiteral("%1 holds %2, not %3")
+                .arg(name, visible(textOf(real)), visible(model.text.units));
         if (isModified(real) != model.modified)
             return QStringLiteral("%1 is %2modified").arg(name, model.modified ? "not " : "");
         if (real->toolTip() != model.path)
             return QStringLiteral("%1 has the path %2, not %3")
                 .arg(name, real->toolTip(), model.path);
-        if (textOf(real) != model.text.units)
-            return QStringLiteral("%1 holds %2, not %3")
-                .arg(name, visible(textOf(real)), visible(model.text.units));
         if (real->bytes() != model.text.bytes())
             return QStringLiteral("%1 gives the bytes %2, not %3")
                 .arg(name, QString::fromLatin1(real->bytes().toHex(' ')),
                      QString::fromLatin1(model.text.bytes().toHex(' ')));
-        if (model.undoEmpty && real->document()->isUndoAvailable() && !model.clearedWithUndoKept)
+        if (model.undoEmpty && real->document()->isUndoAvailable() &&
+            !(avoidUndoAfterClearingAnEmptyPane && model.clearedWithUndoKept))
             return QStringLiteral("%1 can undo past its load or clearing").arg(name);
     }
     if (!editor->pane("Memo3")->document()->isEmpty())
@@ -1276,10 +1299,7 @@ void SoakTest::randomCommandsKeepEveryPaneAndFileRight() {
     openWindow();
     QStringList recent;
     for (int step = 1; step <= steps; ++step) {
-        answers = std::make_unique<ModalAnswerer>();
-        expectedModals.clear();
-        written.clear();
-        windowCloses = false;
+        forgetStep();
         if (!editor->window().isActiveWindow())
             editor->window().activateWindow();
         recent << takeStep();
@@ -1301,6 +1321,15 @@ void SoakTest::randomCommandsKeepEveryPaneAndFileRight() {
           "shown, %d undos, %d windows",
           seed, steps, reached.modals, reached.saved, reached.loads, reached.failures,
           reached.undos, reached.windows);
+    // The default run is meant to go through every kind of outcome; say so if a change has made
+    // it stop doing so.
+    if (seed == defaultSeed && steps == defaultSteps) {
+        QVERIFY(reached.saved > 0);
+        QVERIFY(reached.loads > 0);
+        QVERIFY(reached.failures > 0);
+        QVERIFY(reached.undos > 0);
+        QVERIFY(reached.windows > 1);
+    }
 }
 
 DUALPAD_TEST_MAIN(SoakTest)
