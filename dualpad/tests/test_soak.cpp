@@ -16,7 +16,6 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 
 #include <functional>
@@ -524,7 +523,19 @@ private:
     } reached;
 };
 
+// The offscreen platform warns once for every box shown; thousands of the same line would reach
+// the test's cap on warnings and hide what the run reports.
+namespace {
+QtMessageHandler platformMessages = nullptr;
+void withoutSizeHintWarnings(QtMsgType type, const QMessageLogContext &context,
+                             const QString &message) {
+    if (message != QLatin1String("This plugin does not support propagateSizeHints()"))
+        platformMessages(type, context, message);
+}
+} // namespace
+
 void SoakTest::initTestCase() {
+    platformMessages = qInstallMessageHandler(withoutSizeHintWarnings);
     QVERIFY(folder.isValid());
     if (folder.path().contains(QLatin1Char('.')))
         QSKIP("the temporary folder's path holds a '.'");
@@ -1009,8 +1020,10 @@ bool SoakTest::canWrite(const QString &path) const {
     return parent.isDir() && ::access(nativePath(parent.filePath()).constData(), W_OK | X_OK) == 0;
 }
 
+// A file that a command of this step has yet to write is readable once written.
 bool SoakTest::canRead(const QString &path) const {
-    return files.contains(path) && ::access(nativePath(path).constData(), R_OK) == 0;
+    return files.contains(path) &&
+           (!QFileInfo::exists(path) || ::access(nativePath(path).constData(), R_OK) == 0);
 }
 
 bool SoakTest::writeFile(const QString &path, const QByteArray &bytes) {
