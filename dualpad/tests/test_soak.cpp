@@ -294,8 +294,10 @@ struct ClipboardModel {
 enum class Reply { Yes, No, Cancel };
 
 struct Selection {
-    int start = 0;
-    int end = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+
+    friend bool operator==(const Selection &, const Selection &) = default;
 };
 
 const char *const paneNames[] = {"Memo1", "Memo2"};
@@ -512,6 +514,9 @@ private:
     bool windowCloses = false;
     bool undoPending[2] = {false, false};
     bool stepAvoided = false;
+    QMap<QString, QString> dialogPaths;            // the path each dialog remembers, by its name
+    QList<std::pair<int, QString>> expectedOffers; // a dialog of this step, and what it offers
+    std::optional<Selection> expectedSelection[2]; // where a command of this step left it
     // What the run went through, so that a change that stops it reaching a path shows.
     struct {
         int modals = 0;
@@ -579,6 +584,7 @@ void SoakTest::openWindow() {
     new TAboutBox(&editor->window());
     for (PaneModel &model : panes)
         model = PaneModel();
+    dialogPaths.clear();
 }
 
 Pane *SoakTest::focusedPane() const {
@@ -738,6 +744,7 @@ bool SoakTest::predictUnlessAvoided(const std::function<void()> &prediction) {
     const PaneModel panesBefore[2] = {panes[0], panes[1]};
     const ClipboardModel clipboardBefore = clipboard;
     const QMap<QString, QByteArray> filesBefore = files;
+    const QMap<QString, QString> dialogPathsBefore = dialogPaths;
     const auto reachedBefore = reached;
     stepAvoided = false;
     prediction();
@@ -746,6 +753,7 @@ bool SoakTest::predictUnlessAvoided(const std::function<void()> &prediction) {
     std::copy(std::begin(panesBefore), std::end(panesBefore), std::begin(panes));
     clipboard = clipboardBefore;
     files = filesBefore;
+    dialogPaths = dialogPathsBefore;
     reached = reachedBefore;
     forgetStep();
     return false;
@@ -758,6 +766,8 @@ void SoakTest::forgetStep() {
     written.clear();
     windowCloses = false;
     undoPending[0] = undoPending[1] = false;
+    expectedOffers.clear();
+    expectedSelection[0] = expectedSelection[1] = std::nullopt;
 }
 
 QString SoakTest::chooseItem(const MenuItem &item) {
@@ -995,8 +1005,12 @@ void SoakTest::errorBox(const QString &text) {
     notice(text);
 }
 
+// Each dialog offers the last path chosen in it, where that path's folder is there to show.
 std::optional<QString> SoakTest::fileDialog(const char *name) {
     expectedModals << QString::fromLatin1(name);
+    const QString remembered = dialogPaths.value(QString::fromLatin1(name));
+    if (!remembered.isEmpty() && QFileInfo(QFileInfo(remembered).absolutePath()).isDir())
+        expectedOffers.append({int(expectedModals.size()) - 1, remembered});
     if (chance(12)) {
         if (chance(50))
             answers->cancel();
@@ -1009,6 +1023,7 @@ std::optional<QString> SoakTest::fileDialog(const char *name) {
                              ? pick(files.keys())
                              : pick(paths);
     answers->acceptPath(path);
+    dialogPaths[QString::fromLatin1(name)] = path;
     return path;
 }
 
@@ -1051,6 +1066,7 @@ bool SoakTest::load(int side, const QString &path) {
     const QByteArray bytes = afterReadingRules(files.value(path));
     // A file holding the pane's own text leaves it alone, undo history and all.
     if (bytes != model.text.bytes()) {
+        expectedSelection[side] = Selection{};
         const Text text = decoded(bytes);
         for (qsizetype at = 0; at < text.units.size(); ++at)
             if (avoidLoadingBesideExactBytes && text.exact.at(at).isEmpty() &&
@@ -1067,6 +1083,7 @@ void SoakTest::saveAs(int side) {
     if (!chosen)
         return;
     const QString path = chosen->contains(u'.') ? *chosen : *chosen + QStringLiteral(".txt");
+    dialogPaths[QString::fromLatin1(saveDialogs[side])] = path;
     if (!writeFile(path, panes[side].text.bytes()))
         return;
     panes[side].modified = false;
@@ -1161,8 +1178,10 @@ void SoakTest::copy(int side, bool cut) {
         return;
     const Text selected = panes[side].text.mid(selection.start, selection.end);
     clipboard = {true, selected.units, selected.bytes()};
-    if (cut)
-        panes[side].edit(selection.start, selection.end, {});
+    if (!cut)
+        return;
+    panes[side].edit(selection.start, selection.end, {});
+    expectedSelection[side] = Selection{selection.start, selection.start};
 }
 
 void SoakTest::paste(int side) {
@@ -1171,16 +1190,22 @@ void SoakTest::paste(int side) {
     if (!pasted || (pasted->units.isEmpty() && selection.start == selection.end))
         return;
     panes[side].edit(selection.start, selection.end, *pasted);
+    const qsizetype after = selection.start + pasted->units.size();
+    expectedSelection[side] = Selection{after, after};
 }
 
 void SoakTest::joinedSave() {
-    for (const PaneModel &model : panes)
-        if (!model.text.units.isEmpty())
-            clipboard = {true, model.text.units, model.text.bytes()};
+    for (int side : {0, 1}) {
+        const Text &text = panes[side].text;
+        if (!text.units.isEmpty())
+            clipboard = {true, text.units, text.bytes()};
+        expectedSelection[side] = Selection{0, text.units.size()};
+    }
     const std::optional<QString> chosen = fileDialog(saveDialogs[0]);
     if (!chosen)
         return;
     const QString path = chosen->contains(u'.') ? *chosen : *chosen + QStringLiteral(".txt");
+    dialogPaths[QString::fromLatin1(saveDialogs[0])] = path;
     if (!writeFile(path, panes[0].text.bytes() + panes[1].text.bytes()))
         return;
     panes[0].modified = false;
@@ -1220,6 +1245,14 @@ QString SoakTest::brokenInvariant() {
         return QStringLiteral("boxes and dialogs: expected [%1], saw [%2], %3 answers unused")
             .arg(expectedModals.join(" | "), answers->seenTexts().join(" | "))
             .arg(answers->pendingAnswers());
+    for (const auto &[index, path] : std::as_const(expectedOffers)) {
+        const SeenModal &dialog = answers->seen().at(index);
+        const QFileInfo offered(path);
+        if (dialog.offeredDirectory != offered.absolutePath() ||
+            dialog.offeredFileName != offered.fileName())
+            return QStringLiteral("%1 offered %2 in %3, not %4")
+                .arg(dialog.objectName, dialog.offeredFileName, dialog.offeredDirectory, path);
+    }
     for (const QString &path : std::as_const(written))
         if (QString broken = brokenFile(path); !broken.isEmpty())
             return broken;
@@ -1242,6 +1275,13 @@ QString SoakTest::brokenInvariant() {
         if (real->toolTip() != model.path)
             return QStringLiteral("%1 has the path %2, not %3")
                 .arg(name, real->toolTip(), model.path);
+        if (expectedSelection[side] && selectionOf(real) != *expectedSelection[side])
+            return QStringLiteral("%1 has %2 to %3 selected, not %4 to %5")
+                .arg(name)
+                .arg(selectionOf(real).start)
+                .arg(selectionOf(real).end)
+                .arg(expectedSelection[side]->start)
+                .arg(expectedSelection[side]->end);
         if (real->bytes() != model.text.bytes())
             return QStringLiteral("%1 gives the bytes %2, not %3")
                 .arg(name, QString::fromLatin1(real->bytes().toHex(' ')),
