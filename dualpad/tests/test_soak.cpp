@@ -159,6 +159,18 @@ struct Text {
         for (qsizetype at = 0; at < with.exact.size(); ++at)
             exact.insert(start + at, with.exact.at(at));
     }
+    // Where the character before or after a position starts or ends: a surrogate pair is one.
+    qsizetype characterBefore(qsizetype at) const {
+        return at >= 2 && units.at(at - 1).isLowSurrogate() && units.at(at - 2).isHighSurrogate()
+                   ? at - 2
+                   : at - 1;
+    }
+    qsizetype characterAfter(qsizetype at) const {
+        return at + 1 < units.size() && units.at(at).isHighSurrogate() &&
+                       units.at(at + 1).isLowSurrogate()
+                   ? at + 2
+                   : at + 1;
+    }
     QSet<QChar> exactCharacters() const {
         QSet<QChar> characters;
         for (qsizetype at = 0; at < units.size(); ++at)
@@ -388,13 +400,16 @@ const MenuItem menuItems[] = {
 
 const MenuItem openItems[] = {menuItems[1], menuItems[5], menuItems[9]};
 
-// What the user types: characters of one and two bytes, characters the code page lacks, and
-// characters that a loaded file can also hold under other bytes.
-const QStringList typedCharacters{"a",  "Z", "0",  " ", "!", "~",  "\\", "あ", "ア",    "漢",
-                                  "字", "ｱ", "！", "≒", "∵", "纊", "①",  "é",  "\uFFFD"};
-// What another program puts on the clipboard.
-const QStringList outsideTexts{"abc",    "日本語", "\r\n", "\r", "\n",     "\u2028", "\u2029",
-                               "\u00A0", "é",      "\t",   "≒",  "\uFFFD", "x\r\ny", "行1\n行2"};
+// What the user types: characters of one and two bytes, characters the code page lacks, a
+// character of its user-defined area, and characters that a loaded file can also hold under
+// other bytes.
+const QStringList typedCharacters{"a",  "Z", "0",  " ", "!", "~",  "\\", "あ", "ア",     "漢",
+                                  "字", "ｱ", "！", "≒", "∵", "纊", "①",  "é",  "\uFFFD", "\uE000"};
+// What another program puts on the clipboard, with every kind of line break and a character
+// beyond the basic plane.
+const QStringList outsideTexts{"abc",    "日本語",   "\r\n",   "\r", "\n", "\u2028",
+                               "\u2029", "\u00A0",   "é",      "\t", "≒",  "\uFFFD",
+                               "x\r\ny", "行1\n行2", "\uE000", "𠮟"};
 // Pieces of files other programs wrote.
 const QList<QByteArray> rawPieces{"abc",      "\r\n",     "\r",       "\n",       "\n\r",
                                   "\x82\xA0", "\x88\x9F", "\x87\x90", "\x81\xE0", "\xED\x40",
@@ -663,14 +678,14 @@ QString SoakTest::typeKeys() {
             if (selection.start != selection.end)
                 model.edit(selection.start, selection.end, {});
             else if (selection.start > 0)
-                model.edit(selection.start - 1, selection.start, {});
+                model.edit(model.text.characterBefore(selection.start), selection.start, {});
             QTest::keyClick(target, Qt::Key_Backspace);
             did += QStringLiteral(" Backspace");
         } else if (key < 96) {
             if (selection.start != selection.end)
                 model.edit(selection.start, selection.end, {});
             else if (selection.start < model.text.units.size())
-                model.edit(selection.start, selection.start + 1, {});
+                model.edit(selection.start, model.text.characterAfter(selection.start), {});
             QTest::keyClick(target, Qt::Key_Delete);
             did += QStringLiteral(" Delete");
         } else {
@@ -1261,6 +1276,8 @@ QString SoakTest::brokenInvariant() {
                             : QStringLiteral("the window closed");
     if (windowCloses)
         return {};
+    if (editor->window().windowTitle() != QStringLiteral("ミルフェア"))
+        return QStringLiteral("the window's caption is %1").arg(editor->window().windowTitle());
     if (QString broken = resolveUndo(); !broken.isEmpty())
         return broken;
     for (int side : {0, 1}) {
