@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -398,6 +399,7 @@ const MenuItem menuItems[] = {
     {"N22", Command::BothPaste, 1, noKey},
 };
 
+const char *const topMenus[] = {"N1", "N2", "N3", "Edit1", "N8", "N4", "Help1"};
 const MenuItem openItems[] = {menuItems[1], menuItems[5], menuItems[9]};
 
 // What the user types: characters of one and two bytes, characters the code page lacks, a
@@ -479,6 +481,8 @@ private:
     // A new step: no answers queued, nothing expected.
     void forgetStep();
     QString pressShortcut();
+    QString rightClickItem();
+    QString useAccessKeys();
     QString setOutsideClipboard();
     QString rewriteRawFile();
     QString closeWindow();
@@ -529,6 +533,7 @@ private:
     bool windowCloses = false;
     bool undoPending[2] = {false, false};
     bool stepAvoided = false;
+    QString stepFault;                             // what a step saw going wrong on its way
     QMap<QString, QString> dialogPaths;            // the path each dialog remembers, by its name
     QList<std::pair<int, QString>> expectedOffers; // a dialog of this step, and what it offers
     std::optional<Selection> expectedSelection[2]; // where a command of this step left it
@@ -637,8 +642,12 @@ QString SoakTest::takeStep() {
     // Opening is what brings the bytes of other programs' files in.
     if (kind < 148)
         return chooseItem(pick(openItems));
-    if (kind < 176)
+    if (kind < 162)
         return pressShortcut();
+    if (kind < 168)
+        return useAccessKeys();
+    if (kind < 176)
+        return rightClickItem();
     if (kind < 188)
         return setOutsideClipboard();
     if (kind < 199)
@@ -782,6 +791,7 @@ void SoakTest::forgetStep() {
     windowCloses = false;
     undoPending[0] = undoPending[1] = false;
     expectedOffers.clear();
+    stepFault.clear();
     expectedSelection[0] = expectedSelection[1] = std::nullopt;
 }
 
@@ -808,6 +818,69 @@ QString SoakTest::pressShortcut() {
     QTest::keyClick(target, item.key.key(), item.key.keyboardModifiers());
     return QStringLiteral("press %1 in %2")
         .arg(QKeySequence(item.key).toString(), target->objectName());
+}
+
+// Alt with the letter of a menu of the menu bar, then the letter of one of its items.
+QString SoakTest::useAccessKeys() {
+    const auto accessKey = [](const QString &caption) {
+        return Qt::Key(caption.at(caption.indexOf(u'&') + 1).unicode());
+    };
+    QMenu *menu = editor->menu(pick(topMenus));
+    const MenuItem *item = nullptr;
+    while (!item) {
+        const MenuItem &candidate = pick(menuItems);
+        if (menu->actions().contains(editor->item(candidate.name)))
+            item = &candidate;
+    }
+    Pane *target = focusedPane();
+    if (!target) {
+        target = pane(below(2));
+        target->setFocus();
+    }
+    QTest::keyClick(target, accessKey(menu->title()), Qt::AltModifier);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000)) {
+        stepFault = QStringLiteral("Alt with its letter opened no menu %1").arg(menu->title());
+        return QStringLiteral("access key of %1").arg(menu->objectName());
+    }
+    if (!predictUnlessAvoided(*item)) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(&editor->window(), Qt::Key_Escape);
+        return QStringLiteral("access key of %1, then Esc").arg(menu->objectName());
+    }
+    QTest::keyClick(menu, accessKey(editor->item(item->name)->text()));
+    return QStringLiteral("access keys of %1 and %2").arg(menu->objectName(), item->name);
+}
+
+// The context menu as the mouse opens it, and one of its items clicked.
+QString SoakTest::rightClickItem() {
+    const int side = below(2);
+    QWidget *viewport = pane(side)->viewport();
+    const QPoint point(below(viewport->width()), below(qMin(viewport->height(), 80)));
+    // Through the window, which turns the click into the context menu event.
+    QTest::mouseClick(editor->window().windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      viewport->mapTo(&editor->window(), point));
+    QMenu *menu = editor->menu(side == 0 ? "PopupMenu1" : "PopupMenu2");
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000)) {
+        stepFault = QStringLiteral("a right-click opened no menu");
+        return QStringLiteral("right-click %1").arg(paneNames[side]);
+    }
+    if (!pane(side)->hasFocus())
+        stepFault = QStringLiteral("a right-click left the focus elsewhere");
+    QList<QAction *> items;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            items << action;
+    QAction *chosen = pick(items);
+    const MenuItem *item = nullptr;
+    for (const MenuItem &candidate : menuItems)
+        if (chosen->objectName() == QLatin1String(candidate.name))
+            item = &candidate;
+    if (!item || !predictUnlessAvoided(*item)) {
+        menu->close();
+        return QStringLiteral("right-click %1, then close the menu").arg(paneNames[side]);
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
+    return QStringLiteral("right-click %1, then %2").arg(paneNames[side], chosen->objectName());
 }
 
 QString SoakTest::setOutsideClipboard() {
@@ -1252,6 +1325,10 @@ QString SoakTest::resolveUndo() {
 QString SoakTest::brokenInvariant() {
     if (QWidget *modal = QApplication::activeModalWidget())
         return QStringLiteral("a modal is still open: %1").arg(modal->objectName());
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return QStringLiteral("a menu is still open: %1").arg(popup->objectName());
+    if (!stepFault.isEmpty())
+        return stepFault;
     for (QWidget *widget : QApplication::topLevelWidgets())
         if (widget->isVisible() && widget != &editor->window() && qobject_cast<QDialog *>(widget))
             return QStringLiteral("a dialog is still shown: %1").arg(widget->objectName());
@@ -1370,8 +1447,13 @@ void SoakTest::randomCommandsKeepEveryPaneAndFileRight() {
     QStringList recent;
     for (int step = 1; step <= steps; ++step) {
         forgetStep();
-        if (!editor->window().isActiveWindow())
+        // As a window manager gives the window the focus again after a box or dialog closes.
+        if (!editor->window().isActiveWindow()) {
             editor->window().activateWindow();
+            QCoreApplication::processEvents();
+            if (!editor->window().isActiveWindow())
+                (void)QTest::qWaitForWindowActive(&editor->window());
+        }
         recent << takeStep();
         QString broken = brokenInvariant();
         if (broken.isEmpty() && (step % 100 == 0 || step == steps))
