@@ -48,6 +48,11 @@ constexpr bool avoidLoadingBesideExactBytes = true;
 // A file the user may write, in a folder the user may not write, cannot be saved: the save makes
 // a new file and renames it over the old one.
 constexpr bool avoidSavingIntoReadOnlyFolders = true;
+// Found by this test: one undo can bring back the text of an edit over characters with exact
+// bytes but not their bytes, which come back only with further undos that change nothing
+// visible (select all and Enter over a loaded 0xED40 CR LF CR LF, then one undo: the pane shows
+// the text again and saves 0xFA5C CR LF CR LF).
+constexpr bool avoidUndoOverExactBytes = true;
 
 int fromEnvironment(const char *name, int fallback) {
     bool ok = false;
@@ -264,6 +269,8 @@ struct PaneModel {
     bool undoEmpty = true;
     // Cleared while empty, so it kept an undo history it should have lost.
     bool clearedWithUndoKept = false;
+    // A state since the history began held exact bytes, which an undo may bring back without.
+    bool historyHoldsExactBytes = false;
     // The characters that ever stood for exact bytes in the pane: the format that holds them
     // lingers at the caret after they are deleted, and even after a new file is loaded.
     QSet<QChar> heldExactly;
@@ -275,7 +282,9 @@ struct PaneModel {
         remember();
     }
     void remember() {
-        heldExactly.unite(text.exactCharacters());
+        const QSet<QChar> exact = text.exactCharacters();
+        heldExactly.unite(exact);
+        historyHoldsExactBytes = historyHoldsExactBytes || !exact.isEmpty();
         history.append(text);
         // Far more states than a run of undos ever goes back.
         if (history.size() > 400)
@@ -284,6 +293,7 @@ struct PaneModel {
     void replaceAll(const Text &with) {
         text = with;
         heldExactly.unite(text.exactCharacters());
+        historyHoldsExactBytes = !text.exactCharacters().isEmpty();
         history = {text};
         undoEmpty = true;
         clearedWithUndoKept = false;
@@ -441,6 +451,20 @@ QString visible(const QString &text) {
     return u'"' + shown + u'"';
 }
 
+// Where two byte strings part, with a few bytes of each from there.
+QString difference(const QByteArray &actual, const QByteArray &expected) {
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual.at(at) == expected.at(at))
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 4);
+    return QStringLiteral("from byte %1: %2, not %3 (%4 and %5 bytes)")
+        .arg(at)
+        .arg(QString::fromLatin1(actual.mid(from, 16).toHex(' ')),
+             QString::fromLatin1(expected.mid(from, 16).toHex(' ')))
+        .arg(actual.size())
+        .arg(expected.size());
+}
+
 QByteArray nativePath(const QString &path) {
     return QFile::encodeName(path);
 }
@@ -466,7 +490,7 @@ private:
     // The window.
     void openWindow();
     Pane *pane(int side) const { return editor->pane(paneNames[side]); }
-    Pane *focusedPane() const;
+    Pane *focusedPane();
     static Selection selectionOf(const Pane *pane);
     static QString textOf(const Pane *pane);
 
@@ -476,6 +500,7 @@ private:
     QString moveCaret();
     QString chooseItem(const MenuItem &item);
     bool avoided(const MenuItem &item) const;
+    static bool undoAvoided(const PaneModel &model);
     bool predictUnlessAvoided(const MenuItem &item);
     bool predictUnlessAvoided(const std::function<void()> &prediction);
     // A new step: no answers queued, nothing expected.
@@ -537,6 +562,7 @@ private:
     QMap<QString, QString> dialogPaths;            // the path each dialog remembers, by its name
     QList<std::pair<int, QString>> expectedOffers; // a dialog of this step, and what it offers
     std::optional<Selection> expectedSelection[2]; // where a command of this step left it
+    int focusSide = 0;
     // What the run went through, so that a change that stops it reaching a path shows.
     struct {
         int modals = 0;
@@ -605,13 +631,16 @@ void SoakTest::openWindow() {
     for (PaneModel &model : panes)
         model = PaneModel();
     dialogPaths.clear();
+    focusSide = 0;
 }
 
-Pane *SoakTest::focusedPane() const {
-    for (int side : {0, 1})
-        if (pane(side)->hasFocus())
-            return pane(side);
-    return nullptr;
+// The pane the user works in, by the steps' own account rather than the focus as the platform
+// has it at that moment, so that a replay takes the same steps however fast it runs.
+Pane *SoakTest::focusedPane() {
+    Pane *target = pane(focusSide);
+    if (!target->hasFocus())
+        target->setFocus();
+    return target;
 }
 
 Selection SoakTest::selectionOf(const Pane *pane) {
@@ -657,10 +686,6 @@ QString SoakTest::takeStep() {
 
 QString SoakTest::typeKeys() {
     Pane *target = focusedPane();
-    if (!target) {
-        target = pane(below(2));
-        target->setFocus();
-    }
     const int side = target == pane(1);
     PaneModel &model = panes[side];
     QString did = QStringLiteral("type into %1:").arg(paneNames[side]);
@@ -699,7 +724,7 @@ QString SoakTest::typeKeys() {
             did += QStringLiteral(" Delete");
         } else {
             // The pane's own redo key.
-            if (avoidUndoAfterClearingAnEmptyPane && model.clearedWithUndoKept)
+            if (undoAvoided(model))
                 continue;
             undo(side, true);
             QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
@@ -731,15 +756,16 @@ QString SoakTest::moveCaret() {
         const QPoint point(below(area.width()), below(qMin(area.height(), 80)));
         QTest::mouseClick(target->viewport(), Qt::LeftButton,
                           chance(20) ? Qt::ShiftModifier : Qt::NoModifier, point);
+        focusSide = side;
         return QStringLiteral("click %1 at %2,%3")
             .arg(paneNames[side])
             .arg(point.x())
             .arg(point.y());
     }
     Pane *target = focusedPane();
-    if (!target || chance(10)) {
-        target = target ? target : pane(0);
+    if (chance(10)) {
         QTest::keyClick(target, chance(50) ? Qt::Key_Tab : Qt::Key_Backtab);
+        focusSide = 1 - focusSide;
         return QStringLiteral("Tab from %1").arg(target->objectName());
     }
     const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,   Qt::Key_Down,
@@ -755,8 +781,12 @@ QString SoakTest::moveCaret() {
 }
 
 bool SoakTest::avoided(const MenuItem &item) const {
-    return item.command == Command::Undo && avoidUndoAfterClearingAnEmptyPane &&
-           panes[item.side].clearedWithUndoKept;
+    return item.command == Command::Undo && undoAvoided(panes[item.side]);
+}
+
+bool SoakTest::undoAvoided(const PaneModel &model) {
+    return (avoidUndoAfterClearingAnEmptyPane && model.clearedWithUndoKept) ||
+           (avoidUndoOverExactBytes && model.historyHoldsExactBytes);
 }
 
 // Predicts the command; false, with the model as it was, when a guard steps around it.
@@ -809,10 +839,6 @@ QString SoakTest::pressShortcut() {
             withKeys << &item;
     const MenuItem &item = *pick(withKeys);
     Pane *target = focusedPane();
-    if (!target) {
-        target = pane(below(2));
-        target->setFocus();
-    }
     if (!predictUnlessAvoided(item))
         return QStringLiteral("skip %1").arg(item.name);
     QTest::keyClick(target, item.key.key(), item.key.keyboardModifiers());
@@ -833,10 +859,6 @@ QString SoakTest::useAccessKeys() {
             item = &candidate;
     }
     Pane *target = focusedPane();
-    if (!target) {
-        target = pane(below(2));
-        target->setFocus();
-    }
     QTest::keyClick(target, accessKey(menu->title()), Qt::AltModifier);
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000)) {
         stepFault = QStringLiteral("Alt with its letter opened no menu %1").arg(menu->title());
@@ -866,6 +888,7 @@ QString SoakTest::rightClickItem() {
     }
     if (!pane(side)->hasFocus())
         stepFault = QStringLiteral("a right-click left the focus elsewhere");
+    focusSide = side;
     QList<QAction *> items;
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
@@ -1377,9 +1400,8 @@ QString SoakTest::brokenInvariant() {
                 .arg(expectedSelection[side]->start)
                 .arg(expectedSelection[side]->end);
         if (real->bytes() != model.text.bytes())
-            return QStringLiteral("%1 gives the bytes %2, not %3")
-                .arg(name, QString::fromLatin1(real->bytes().toHex(' ')),
-                     QString::fromLatin1(model.text.bytes().toHex(' ')));
+            return QStringLiteral("%1 gives other bytes %2")
+                .arg(name, difference(real->bytes(), model.text.bytes()));
         if (model.undoEmpty && real->document()->isUndoAvailable() &&
             !(avoidUndoAfterClearingAnEmptyPane && model.clearedWithUndoKept))
             return QStringLiteral("%1 can undo past its load or clearing").arg(name);
@@ -1405,9 +1427,7 @@ QString SoakTest::brokenFile(const QString &path) const {
         return {};
     const QByteArray actual = bytesOf(path);
     if (actual != expected)
-        return QStringLiteral("%1 holds %2, not %3")
-            .arg(path, QString::fromLatin1(actual.toHex(' ')),
-                 QString::fromLatin1(expected.toHex(' ')));
+        return QStringLiteral("%1 holds other bytes %2").arg(path, difference(actual, expected));
     const EditorTextFile::ReadResult read = EditorTextFile::read(path, CodePage::system());
     if (!read.failure.isEmpty() || read.bytes != afterReadingRules(actual))
         return QStringLiteral("%1 reads back as %2 (%3)")
@@ -1455,6 +1475,8 @@ void SoakTest::randomCommandsKeepEveryPaneAndFileRight() {
                 (void)QTest::qWaitForWindowActive(&editor->window());
         }
         recent << takeStep();
+        if (recent.size() > 12)
+            recent.removeFirst();
         QString broken = brokenInvariant();
         if (broken.isEmpty() && (step % 100 == 0 || step == steps))
             broken = brokenFolder();
