@@ -45,6 +45,8 @@ class ModalAnswerer : public QObject {
 
 public:
     explicit ModalAnswerer(QObject *parent = nullptr);
+    // How often it looks for a new modal; a test that opens thousands of them looks often.
+    void setPollInterval(int milliseconds) { timer.setInterval(milliseconds); }
 
     // Message boxes.
     ModalAnswerer &click(const QString &buttonText);
