@@ -85,6 +85,11 @@ bool Pane::setBytes(const QByteArray &bytes) {
         return false;
     const ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
     measuring_ = true;
+    // The text control gives the whole new text the caret's character format, which may hold
+    // the exact bytes of a character of the old text; a caret without a selection takes a plain
+    // one without editing anything.
+    moveCursor(QTextCursor::Start);
+    setCurrentCharFormat(QTextCharFormat());
     setPlainText(decoded.text);
     // Marking the spans is part of loading, not an edit the user could undo.
     const bool undoable = document()->isUndoRedoEnabled();

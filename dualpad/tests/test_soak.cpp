@@ -33,11 +33,6 @@ constexpr int maximumModelLength = 2000;
 
 // Faults being mended on other branches. Each guard steps around one of them so that a run still
 // checks everything else; turn a guard off (false) once its mend is in.
-// Found by this test: a file loaded into a pane whose caret stands beside a character with exact
-// bytes gives those bytes to every equal character of the new text ("a" and 0xFA5C load as
-// "a" and 0xED40 after a file holding 0xED40), since the text control gives the whole new text
-// the caret's character format.
-constexpr bool avoidLoadingBesideExactBytes = true;
 // Found by this test: one undo can bring back the text of an edit over characters with exact
 // bytes but not their bytes, which come back only with further undos that change nothing
 // visible (select all and Enter over a loaded 0xED40 CR LF CR LF, then one undo: the pane shows
@@ -259,9 +254,6 @@ struct PaneModel {
     bool undoEmpty = true;
     // A state since the history began held exact bytes, which an undo may bring back without.
     bool historyHoldsExactBytes = false;
-    // The characters that ever stood for exact bytes in the pane: the format that holds them
-    // lingers at the caret after they are deleted, and even after a new file is loaded.
-    QSet<QChar> heldExactly;
 
     void edit(qsizetype start, qsizetype end, const Text &with) {
         text.replace(start, end, with);
@@ -271,7 +263,6 @@ struct PaneModel {
     }
     void remember() {
         const QSet<QChar> exact = text.exactCharacters();
-        heldExactly.unite(exact);
         historyHoldsExactBytes = historyHoldsExactBytes || !exact.isEmpty();
         history.append(text);
         // Far more states than a run of undos ever goes back.
@@ -280,7 +271,6 @@ struct PaneModel {
     }
     void replaceAll(const Text &with) {
         text = with;
-        heldExactly.unite(text.exactCharacters());
         historyHoldsExactBytes = !text.exactCharacters().isEmpty();
         history = {text};
         undoEmpty = true;
@@ -1163,10 +1153,6 @@ bool SoakTest::load(int side, const QString &path) {
     if (bytes != model.text.bytes()) {
         expectedSelection[side] = Selection{};
         const Text text = decoded(bytes);
-        for (qsizetype at = 0; at < text.units.size(); ++at)
-            if (avoidLoadingBesideExactBytes && text.exact.at(at).isEmpty() &&
-                model.heldExactly.contains(text.units.at(at)))
-                stepAvoided = true;
         model.replaceAll(text);
     }
     ++reached.loads;

@@ -99,6 +99,8 @@ private slots:
     void textBroughtBackByUndoCountsTowardsTheMaximum();
     void equalBytesLeaveThePaneUntouched();
     void otherBytesReplaceTheText();
+    void aLoadedFileTakesNoBytesFromTheOneBefore_data();
+    void aLoadedFileTakesNoBytesFromTheOneBefore();
     void copyAndPasteKeepTheBytes();
     void cutAndUndoKeepTheBytes();
     void dragAndDropKeepsTheBytes();
@@ -438,6 +440,34 @@ void TestPane::otherBytesReplaceTheText() {
     pane.setUndoRedoEnabled(false);
     QVERIFY(pane.setBytes("\x80"));
     QVERIFY(!pane.isUndoRedoEnabled());
+}
+
+void TestPane::aLoadedFileTakesNoBytesFromTheOneBefore_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::newRow("caret before a duplicate code")
+        << cp932 << QByteArray("\xed\x40 first file") << 0 << QByteArray("\xfa\x5c second file");
+    QTest::newRow("caret after a duplicate code")
+        << cp932 << QByteArray("x\xed\x40") << 2 << QByteArray("\xfa\x5c");
+    QTest::newRow("caret after a mark for broken UTF-8")
+        << utf8 << QByteArray("\xff") << 1 << QByteArray("a\xef\xbf\xbd");
+}
+
+// The text control gives a whole new text the character format at the caret, which may hold the
+// exact bytes of a character of the file before.
+void TestPane::aLoadedFileTakesNoBytesFromTheOneBefore() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, before);
+    QFETCH(int, caret);
+    QFETCH(QByteArray, loaded);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    pane.setBytes(before);
+    select(pane, caret, caret);
+    QVERIFY(pane.setBytes(loaded));
+    QCOMPARE(pane.bytes(), loaded);
 }
 
 void TestPane::copyAndPasteKeepTheBytes() {
