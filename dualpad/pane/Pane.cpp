@@ -279,7 +279,12 @@ bool Pane::insertWithinMaximum(qsizetype insertedBytes, const std::function<void
         return false;
     measuring_ = true;
     changedWhileMeasuring_ = false;
+    // One undo step for the whole edit: the text control replaces a selection over several lines
+    // by Enter in steps of its own, and one undo would bring the text back without its bytes.
+    QTextCursor editBlock(document());
+    editBlock.beginEditBlock();
     insert();
+    editBlock.endEditBlock();
     measuring_ = false;
     if (changedWhileMeasuring_)
         sizeBound_ += insertedBytes - selectedBytes;

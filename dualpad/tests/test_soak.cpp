@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
 #include <iconv.h>
 #include <random>
 #include <unistd.h>
@@ -30,14 +29,6 @@ namespace {
 constexpr unsigned defaultSeed = 1;
 constexpr int defaultSteps = 2000;
 constexpr int maximumModelLength = 2000;
-
-// Faults being mended on other branches. Each guard steps around one of them so that a run still
-// checks everything else; turn a guard off (false) once its mend is in.
-// Found by this test: one undo can bring back the text of an edit over characters with exact
-// bytes but not their bytes, which come back only with further undos that change nothing
-// visible (select all and Enter over a loaded 0xED40 CR LF CR LF, then one undo: the pane shows
-// the text again and saves 0xFA5C CR LF CR LF).
-constexpr bool avoidUndoOverExactBytes = true;
 
 int fromEnvironment(const char *name, int fallback) {
     bool ok = false;
@@ -252,8 +243,6 @@ struct PaneModel {
     // The states the pane held since its undo history was last emptied, for checking an undo.
     QList<Text> history{Text()};
     bool undoEmpty = true;
-    // A state since the history began held exact bytes, which an undo may bring back without.
-    bool historyHoldsExactBytes = false;
 
     void edit(qsizetype start, qsizetype end, const Text &with) {
         text.replace(start, end, with);
@@ -262,8 +251,6 @@ struct PaneModel {
         remember();
     }
     void remember() {
-        const QSet<QChar> exact = text.exactCharacters();
-        historyHoldsExactBytes = historyHoldsExactBytes || !exact.isEmpty();
         history.append(text);
         // Far more states than a run of undos ever goes back.
         if (history.size() > 400)
@@ -271,7 +258,6 @@ struct PaneModel {
     }
     void replaceAll(const Text &with) {
         text = with;
-        historyHoldsExactBytes = !text.exactCharacters().isEmpty();
         history = {text};
         undoEmpty = true;
     }
@@ -477,10 +463,6 @@ private:
     QString typeKeys();
     QString moveCaret();
     QString chooseItem(const MenuItem &item);
-    bool avoided(const MenuItem &item) const;
-    static bool undoAvoided(const PaneModel &model);
-    bool predictUnlessAvoided(const MenuItem &item);
-    bool predictUnlessAvoided(const std::function<void()> &prediction);
     // A new step: no answers queued, nothing expected.
     void forgetStep();
     QString pressShortcut();
@@ -535,7 +517,6 @@ private:
     bool commandFailed = false;
     bool windowCloses = false;
     bool undoPending[2] = {false, false};
-    bool stepAvoided = false;
     QString stepFault;                             // what a step saw going wrong on its way
     QMap<QString, QString> dialogPaths;            // the path each dialog remembers, by its name
     QList<std::pair<int, QString>> expectedOffers; // a dialog of this step, and what it offers
@@ -704,8 +685,6 @@ QString SoakTest::typeKeys() {
             did += QStringLiteral(" Delete");
         } else {
             // The pane's own redo key.
-            if (undoAvoided(model))
-                continue;
             undo(side, true);
             QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
             did += QStringLiteral(" Ctrl+Y");
@@ -760,38 +739,6 @@ QString SoakTest::moveCaret() {
              target->objectName());
 }
 
-bool SoakTest::avoided(const MenuItem &item) const {
-    return item.command == Command::Undo && undoAvoided(panes[item.side]);
-}
-
-bool SoakTest::undoAvoided(const PaneModel &model) {
-    return avoidUndoOverExactBytes && model.historyHoldsExactBytes;
-}
-
-// Predicts the command; false, with the model as it was, when a guard steps around it.
-bool SoakTest::predictUnlessAvoided(const MenuItem &item) {
-    return !avoided(item) && predictUnlessAvoided([this, &item] { predict(item); });
-}
-
-bool SoakTest::predictUnlessAvoided(const std::function<void()> &prediction) {
-    const PaneModel panesBefore[2] = {panes[0], panes[1]};
-    const ClipboardModel clipboardBefore = clipboard;
-    const QMap<QString, QByteArray> filesBefore = files;
-    const QMap<QString, QString> dialogPathsBefore = dialogPaths;
-    const auto reachedBefore = reached;
-    stepAvoided = false;
-    prediction();
-    if (!stepAvoided)
-        return true;
-    std::copy(std::begin(panesBefore), std::end(panesBefore), std::begin(panes));
-    clipboard = clipboardBefore;
-    files = filesBefore;
-    dialogPaths = dialogPathsBefore;
-    reached = reachedBefore;
-    forgetStep();
-    return false;
-}
-
 void SoakTest::forgetStep() {
     answers = std::make_unique<ModalAnswerer>();
     answers->setPollInterval(1);
@@ -805,8 +752,7 @@ void SoakTest::forgetStep() {
 }
 
 QString SoakTest::chooseItem(const MenuItem &item) {
-    if (!predictUnlessAvoided(item))
-        return QStringLiteral("skip %1").arg(item.name);
+    predict(item);
     editor->choose(item.name);
     return QStringLiteral("choose %1").arg(item.name);
 }
@@ -818,8 +764,7 @@ QString SoakTest::pressShortcut() {
             withKeys << &item;
     const MenuItem &item = *pick(withKeys);
     Pane *target = focusedPane();
-    if (!predictUnlessAvoided(item))
-        return QStringLiteral("skip %1").arg(item.name);
+    predict(item);
     QTest::keyClick(target, item.key.key(), item.key.keyboardModifiers());
     return QStringLiteral("press %1 in %2")
         .arg(QKeySequence(item.key).toString(), target->objectName());
@@ -843,11 +788,7 @@ QString SoakTest::useAccessKeys() {
         stepFault = QStringLiteral("Alt with its letter opened no menu %1").arg(menu->title());
         return QStringLiteral("access key of %1").arg(menu->objectName());
     }
-    if (!predictUnlessAvoided(*item)) {
-        QTest::keyClick(menu, Qt::Key_Escape);
-        QTest::keyClick(&editor->window(), Qt::Key_Escape);
-        return QStringLiteral("access key of %1, then Esc").arg(menu->objectName());
-    }
+    predict(*item);
     QTest::keyClick(menu, accessKey(editor->item(item->name)->text()));
     return QStringLiteral("access keys of %1 and %2").arg(menu->objectName(), item->name);
 }
@@ -877,10 +818,11 @@ QString SoakTest::rightClickItem() {
     for (const MenuItem &candidate : menuItems)
         if (chosen->objectName() == QLatin1String(candidate.name))
             item = &candidate;
-    if (!item || !predictUnlessAvoided(*item)) {
+    if (!item) {
         menu->close();
         return QStringLiteral("right-click %1, then close the menu").arg(paneNames[side]);
     }
+    predict(*item);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(chosen).center());
     return QStringLiteral("right-click %1, then %2").arg(paneNames[side], chosen->objectName());
 }
@@ -928,8 +870,7 @@ QString SoakTest::rewriteRawFile() {
 }
 
 QString SoakTest::closeWindow() {
-    if (!predictUnlessAvoided([this] { formClose(); }))
-        return QStringLiteral("skip closing the window");
+    formClose();
     editor->window().close();
     return QStringLiteral("close the window");
 }

@@ -103,6 +103,8 @@ private slots:
     void aLoadedFileTakesNoBytesFromTheOneBefore();
     void copyAndPasteKeepTheBytes();
     void cutAndUndoKeepTheBytes();
+    void oneUndoBringsBackTheBytesAnEditReplaced_data();
+    void oneUndoBringsBackTheBytesAnEditReplaced();
     void dragAndDropKeepsTheBytes();
     void editedMarkLosesItsBytes();
     void textFromOtherProgramsArrivesAsPlainText_data();
@@ -508,6 +510,44 @@ void TestPane::cutAndUndoKeepTheBytes() {
     pane.moveCursor(QTextCursor::End);
     pane.paste();
     QCOMPARE(pane.bytes(), bytes + "\x80\x87\x90");
+}
+
+void TestPane::oneUndoBringsBackTheBytesAnEditReplaced_data() {
+    QTest::addColumn<QString>("edit");
+    for (const char *edit :
+         {"Enter", "Shift+Enter", "typed", "committed", "pasted", "Backspace", "Delete"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+// The text control replaces a selection over several lines in more than one step of its own;
+// an undo of the user's edit brings back the text together with its bytes.
+void TestPane::oneUndoBringsBackTheBytesAnEditReplaced() {
+    QFETCH(QString, edit);
+    const QByteArray loaded = "\xed\x40\r\n\x80\r\n";
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.show();
+    pane.setBytes(loaded);
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    pane.selectAll();
+    if (edit == "Enter")
+        QTest::keyClick(&pane, Qt::Key_Return);
+    else if (edit == "Shift+Enter")
+        QTest::keyClick(&pane, Qt::Key_Return, Qt::ShiftModifier);
+    else if (edit == "typed")
+        QTest::keyClicks(&pane, "a");
+    else if (edit == "committed")
+        commitInput(pane, QStringLiteral("あ"));
+    else if (edit == "pasted")
+        pane.paste();
+    else if (edit == "Backspace")
+        QTest::keyClick(&pane, Qt::Key_Backspace);
+    else
+        QTest::keyClick(&pane, Qt::Key_Delete);
+    QVERIFY(pane.bytes() != loaded);
+    pane.undo();
+    QCOMPARE(pane.bytes(), loaded);
+    QVERIFY(pane.isModified());
 }
 
 void TestPane::dragAndDropKeepsTheBytes() {
