@@ -148,7 +148,21 @@ void Pane::keyPressEvent(QKeyEvent *event) {
     }
     // A key that does not fit is taken and does nothing.
     event->accept();
-    insertWithinMaximum(bytesOf(inserted), [this, event] { QPlainTextEdit::keyPressEvent(event); });
+    insertWithinMaximum(bytesOf(inserted), [this, event, &inserted] {
+        if (inserted == QLatin1String("\n"))
+            insertLineBreak();
+        else
+            QPlainTextEdit::keyPressEvent(event);
+    });
+}
+
+// The text control's own Enter replaces a selection over several lines in two undo steps, and
+// one undo would bring the text back without the exact bytes it held; one insert is one step.
+void Pane::insertLineBreak() {
+    QTextCursor cursor = textCursor();
+    cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void Pane::inputMethodEvent(QInputMethodEvent *event) {
@@ -279,12 +293,7 @@ bool Pane::insertWithinMaximum(qsizetype insertedBytes, const std::function<void
         return false;
     measuring_ = true;
     changedWhileMeasuring_ = false;
-    // One undo step for the whole edit: the text control replaces a selection over several lines
-    // by Enter in steps of its own, and one undo would bring the text back without its bytes.
-    QTextCursor editBlock(document());
-    editBlock.beginEditBlock();
     insert();
-    editBlock.endEditBlock();
     measuring_ = false;
     if (changedWhileMeasuring_)
         sizeBound_ += insertedBytes - selectedBytes;

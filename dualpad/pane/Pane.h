@@ -69,6 +69,7 @@ private:
 
     qsizetype bytesOf(const QString &text) const;
     bool insertWithinMaximum(qsizetype insertedBytes, const std::function<void()> &insert);
+    void insertLineBreak();
     bool hasRoomFor(qsizetype addedBytes);
     void noteContentsChange(int position, int removed, int added);
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <iconv.h>
 #include <random>
 #include <unistd.h>
@@ -1239,8 +1240,17 @@ QString SoakTest::resolveUndo() {
             continue;
         PaneModel &model = panes[side];
         const QString now = textOf(pane(side));
-        auto found = std::find_if(model.history.crbegin(), model.history.crend(),
-                                  [&now](const Text &state) { return state.units == now; });
+        const QByteArray bytes = pane(side)->bytes();
+        // States of the same text may differ in their bytes (a loaded character deleted, then
+        // typed again): the one with the pane's bytes, else the latest, whose bytes are checked.
+        const auto latest = [&model](const std::function<bool(const Text &)> &matches) {
+            return std::find_if(model.history.crbegin(), model.history.crend(), matches);
+        };
+        auto found = latest([&now, &bytes](const Text &state) {
+            return state.units == now && state.bytes() == bytes;
+        });
+        if (found == model.history.crend())
+            found = latest([&now](const Text &state) { return state.units == now; });
         if (found == model.history.crend())
             return QStringLiteral("%1: undo or redo gave a text it never held: %2")
                 .arg(paneNames[side], visible(now));
