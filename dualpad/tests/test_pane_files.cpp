@@ -10,7 +10,9 @@
 #include <QToolTip>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
 // answered by the test, against real files.
@@ -504,6 +506,9 @@ void PaneFileTest::saveOntoAFolderFails() {
 }
 
 void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no file size limit to stand for a full disk");
+#else
     // A file size limit stands for a full disk: the write stops short of the text.
     writeBytes(path("file.txt"), "file");
     EditorFixture editor;
@@ -527,6 +532,7 @@ void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
     QVERIFY(isModified(pane));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"file.txt"});
+#endif
 }
 
 void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
