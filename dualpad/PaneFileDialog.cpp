@@ -20,7 +20,9 @@ bool PaneFileDialog::execute() {
 
 void PaneFileDialog::configure(QFileDialog &dialog) const {
     dialog.setObjectName(name);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    // The file-type list shows the types' names only, as the filters below are named.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                      QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
     // A typed name of a file that does not exist is accepted; opening it then fails visibly.

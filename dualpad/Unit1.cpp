@@ -19,6 +19,8 @@ TForm1::TForm1(QWidget *parent)
     , SaveDialog1(QStringLiteral("SaveDialog1"), PaneFileDialog::Purpose::Save, this)
     , SaveDialog2(QStringLiteral("SaveDialog2"), PaneFileDialog::Purpose::Save, this) {
     setupUi(this);
+    // The joining buffer holds both panes' text for the joined save.
+    Memo3->setMaximumBytes(Memo1->maximumBytes() + Memo2->maximumBytes());
     applyWindowFont();
     hideSelectionWhileUnfocused(Memo1);
     hideSelectionWhileUnfocused(Memo2);
@@ -199,7 +201,8 @@ void TForm1::SelectAll2Click() {
 void TForm1::newPane(Pane *pane, QAction *saveAs) {
     if (!mayDiscardChanges(pane, saveAs))
         return;
-    pane->setBytes({});
+    // Cleared even when already empty, so that no undo brings the old text back.
+    pane->clear();
     setPaneFilePath(pane, {});
     setModified(pane, false);
 }

@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QIcon>
 
-int main(int argc, char *argv[]) {
+int main(int, char *argv[]) {
     ApplicationSetup::adoptLocaleCodePage();
-    QApplication application(argc, argv);
+    // The program reads no command line, so Qt gets the program's name alone: Qt's own options
+    // (-reverse, -style, -qwindowgeometry, ...) would change the window.
+    int argumentCount = 1;
+    QApplication application(argumentCount, argv);
     ApplicationSetup::prepare(application);
     TForm1 Form1;
     // The about box is created here, hidden, and lives until the program ends.

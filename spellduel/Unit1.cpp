@@ -1,12 +1,12 @@
 #include "Unit1.h"
 
-#include "battleend.h"
-#include "drawtable.h"
-#include "hpnumber.h"
-#include "opponentmove.h"
-#include "outerboundskeeper.h"
-#include "randomsource.h"
-#include "slottable.h"
+#include "BattleEnd.h"
+#include "DrawTable.h"
+#include "HpNumber.h"
+#include "OpponentMove.h"
+#include "OuterBoundsKeeper.h"
+#include "RandomSource.h"
+#include "SlotTable.h"
 
 #include <QImageReader>
 
@@ -44,14 +44,6 @@ constexpr FontRule ownFonts[] = {
     {"theend", 19, true, true},
 };
 
-// All the slots are emptied first, then all are hidden.
-void emptyThenHide(std::initializer_list<QRadioButton *> options) {
-    for (QRadioButton *slot : options)
-        slot->setText(QString());
-    for (QRadioButton *slot : options)
-        slot->hide();
-}
-
 } // namespace
 
 TForm1::TForm1(RandomSource &random, QWidget *parent)
@@ -73,7 +65,9 @@ TForm1::TForm1(RandomSource &random, QWidget *parent)
 }
 
 void TForm1::applyLook() {
-    new OuterBoundsKeeper(this, QRect(190, 105, 596, 470));
+    // The window's size is its outer size, frame included; uic gives it the size but not the
+    // place, which the definition keeps as outerPosition.
+    new OuterBoundsKeeper(this, QRect(property("outerPosition").toPoint(), size()));
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
@@ -86,6 +80,9 @@ void TForm1::applyLook() {
         font.setItalic(rule.italic);
         findChild<QWidget *>(QLatin1String(rule.control))->setFont(font);
     }
+    // The designed sizes fit the window's own face; a stand-in face may need more room.
+    for (QLabel *label : {Label1, Label2, k})
+        label->resize(label->sizeHint());
 }
 
 void TForm1::connectHandlers() {
@@ -169,8 +166,8 @@ void TForm1::playAttack() {
     omae2->setText(plainAttack().secondLine);
     for (const QString &name : basicSlotNames())
         option(name)->setText(QString());
-    emptyThenHide({ra1, ra2, ra3, ra4});
-    emptyThenHide({ga1, ga2, ga3});
+    emptyThenHide(fusedSlotNames(SlotGroup::Pair));
+    emptyThenHide(fusedSlotNames(SlotGroup::Triple));
 }
 
 void TForm1::castCheckedSlot() {
@@ -224,6 +221,14 @@ void TForm1::clearMessageLines() {
 }
 
 void TForm1::clearFusedSlots() {
-    emptyThenHide({ra1, ra2, ra3, ra4, ga1, ga2, ga3});
-    emptyThenHide({theend1});
+    emptyThenHide(fusedSlotNames(SlotGroup::Pair) + fusedSlotNames(SlotGroup::Triple));
+    emptyThenHide(fusedSlotNames(SlotGroup::Final));
+}
+
+// All the slots are emptied first, then all are hidden.
+void TForm1::emptyThenHide(const QStringList &slotNames) {
+    for (const QString &name : slotNames)
+        option(name)->setText(QString());
+    for (const QString &name : slotNames)
+        option(name)->hide();
 }

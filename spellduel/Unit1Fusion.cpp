@@ -1,7 +1,8 @@
 #include "Unit1.h"
 
-#include "finale.h"
-#include "fusion.h"
+#include "Finale.h"
+#include "Fusion.h"
+#include "SlotTable.h"
 
 namespace {
 
@@ -19,47 +20,48 @@ private:
     QRadioButton &option;
 };
 
-void fuse(const FusionRules &rules, std::initializer_list<const QRadioButton *> inputs,
-          QRadioButton *slot) {
-    QStringList captions;
-    for (const QRadioButton *input : inputs)
-        captions << input->text();
-    OptionSlot written(*slot);
-    applyFusionRules(rules, captions, written);
-}
-
 } // namespace
 
 void TForm1::gattai1Click() {
-    fuse(pairFusionRules(), {waza1, waza2}, ra1);
+    fuse(gattai1);
 }
 
 void TForm1::gattai2Click() {
-    fuse(pairFusionRules(), {waza2, waza3}, ra2);
+    fuse(gattai2);
 }
 
 void TForm1::gattai3Click() {
-    fuse(pairFusionRules(), {waza3, waza4}, ra3);
+    fuse(gattai3);
 }
 
 void TForm1::gattai4Click() {
-    fuse(pairFusionRules(), {waza4, waza5}, ra4);
+    fuse(gattai4);
 }
 
 void TForm1::gattai5Click() {
-    fuse(tripleFusionRules(), {waza1, waza2, waza3}, ga1);
+    fuse(gattai5);
 }
 
 void TForm1::gattai6Click() {
-    fuse(tripleFusionRules(), {waza2, waza3, waza4}, ga2);
+    fuse(gattai6);
 }
 
 void TForm1::gattai7Click() {
-    fuse(tripleFusionRules(), {waza3, waza4, waza5}, ga3);
+    fuse(gattai7);
 }
 
 void TForm1::theendClick() {
-    fuse(finalFusionRules(), {waza1, waza2, waza3, waza4, waza5}, theend1);
+    fuse(theend);
+}
+
+// Fuses the basic slots of the button's fusion site into its slot.
+void TForm1::fuse(const QPushButton *button) {
+    const FusionSite &site = fusionSite(button->objectName());
+    QStringList captions;
+    for (const QString &input : site.inputs)
+        captions << option(input)->text();
+    OptionSlot written(*option(site.slot));
+    applyFusionRules(fusionRules(site.group), captions, written);
 }
 
 void TForm1::omegaTimer() {

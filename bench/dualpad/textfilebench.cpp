@@ -12,6 +12,7 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
 #include "ExactText.h"
+#include "JapaneseText.h"
 #include "Pane.h"
 
 #include <QApplication>
@@ -46,43 +47,6 @@ void waitUntilIdle(QPlainTextEdit &pane) {
         QCoreApplication::processEvents();
     }
     pane.viewport()->repaint();
-}
-
-void appendCode(QByteArray &bytes, int lead, int trail) {
-    bytes.append(char(lead)).append(char(trail));
-}
-
-// Japanese prose in code page 932: hiragana most, then kanji, katakana, ASCII words and
-// punctuation, lines of 20 to 80 characters.
-QByteArray japaneseText(qint64 size) {
-    QRandomGenerator random(932);
-    QByteArray bytes;
-    bytes.reserve(size + 200);
-    while (bytes.size() < size) {
-        const int characters = random.bounded(20, 80);
-        for (int count = 0; count < characters; ++count) {
-            const int kind = random.bounded(100);
-            if (kind < 45) {
-                appendCode(bytes, 0x82, random.bounded(0x9f, 0xf2));
-            } else if (kind < 75) {
-                int trail = random.bounded(0x40, 0xfc);
-                trail += trail == 0x7f;
-                appendCode(bytes, random.bounded(0x89, 0x98), trail);
-            } else if (kind < 85) {
-                int trail = random.bounded(0x40, 0x96);
-                trail += trail == 0x7f;
-                appendCode(bytes, 0x83, trail);
-            } else if (kind < 95) {
-                bytes.append(char(random.bounded('a', 'z' + 1)));
-                if (random.bounded(5) == 0)
-                    bytes.append(' ');
-            } else {
-                appendCode(bytes, 0x81, random.bounded(0x41, 0x43));
-            }
-        }
-        bytes.append("\r\n");
-    }
-    return bytes;
 }
 
 int generate(const QString &folder, int megabytes) {

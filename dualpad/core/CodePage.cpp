@@ -18,8 +18,8 @@ std::optional<CodePage> &systemCodePage() {
 }
 } // namespace
 
-CodePage::CodePage(const QByteArray &iconvName)
-    : table_(CodePageTable::forName(iconvName)) {}
+CodePage::CodePage(const QByteArray &name)
+    : table_(CodePageTable::forName(name)) {}
 
 CodePage CodePage::fromLocale() {
 #ifdef _WIN32

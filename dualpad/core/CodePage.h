@@ -6,11 +6,13 @@
 
 class CodePageTable;
 
-// A code page known to glibc iconv by name ("WINDOWS-31J", "UTF-8", ...). A cheap value: what it
-// knows is derived from iconv on first use and shared by every copy of the same name.
+// A code page by the name its converter knows: "CP" and the number of a Windows code page
+// ("CP932") or "UTF-8" on every platform, and on Linux any other name of glibc iconv
+// ("WINDOWS-31J", as the locale names code page 932). A cheap value: what it knows is derived from
+// the converter on first use and shared by every copy of the same name.
 class CodePage {
 public:
-    explicit CodePage(const QByteArray &iconvName);
+    explicit CodePage(const QByteArray &name);
 
     // The codeset of the user's locale, or the ANSI code page on Windows. Sets the process locale
     // from the environment first, which is why main() asks before creating the application.

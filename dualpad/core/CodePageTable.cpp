@@ -1,28 +1,24 @@
 #include "CodePageTable.h"
 
-#include "Iconv.h"
+#include "Converter.h"
 
-#include <QtEndian>
+#include <QChar>
 
-#include <cerrno>
+#include <iterator>
 #include <map>
 
-std::shared_ptr<const CodePageTable> CodePageTable::forName(const QByteArray &iconvName) {
+std::shared_ptr<const CodePageTable> CodePageTable::forName(const QByteArray &name) {
     static std::mutex mutex;
     static std::map<QByteArray, std::shared_ptr<const CodePageTable>> tables;
     const std::lock_guard lock(mutex);
-    auto &table = tables[iconvName];
+    auto &table = tables[name];
     if (!table)
-        table = std::make_shared<CodePageTable>(iconvName);
+        table = std::make_shared<CodePageTable>(name);
     return table;
 }
 
-CodePageTable::CodePageTable(const QByteArray &iconvName)
-    : name_(iconvName) {}
-
-QByteArray CodePageTable::utf16Name() {
-    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
-}
+CodePageTable::CodePageTable(const QByteArray &name)
+    : name_(name) {}
 
 bool CodePageTable::isKnown() const {
     derive();
@@ -41,11 +37,10 @@ bool CodePageTable::hasCodeTable() const {
 
 void CodePageTable::derive() const {
     std::call_once(derived_, [this] {
-        known_ = Iconv(utf16Name(), name_).isValid();
-        if (!known_)
-            return;
-        if (deriveLeadBytes())
-            deriveCodes();
+        const auto converter = Converter::open(name_);
+        known_ = converter->isValid();
+        if (known_ && deriveLeadBytes(*converter))
+            deriveCodes(*converter);
     });
 }
 
@@ -53,23 +48,21 @@ void CodePageTable::derive() const {
 // incomplete byte is completed by one more byte. Code pages with longer sequences (UTF-8) have no
 // lead bytes in this sense: their continuation bytes are never line-break bytes.
 // Returns whether every code is one or two bytes long.
-bool CodePageTable::deriveLeadBytes() const {
-    Iconv decoder(utf16Name(), name_);
+bool CodePageTable::deriveLeadBytes(Converter &converter) const {
     char16_t output[8];
     std::bitset<256> incomplete;
     for (int byte = 0; byte < 256; ++byte) {
         const char input = char(byte);
-        incomplete[byte] =
-            decoder.convert(&input, 1, reinterpret_cast<char *>(output), sizeof output).error ==
-            EINVAL;
+        incomplete[byte] = converter.decode(&input, 1, output, std::size(output)).stop ==
+                           Converter::Stop::Incomplete;
     }
     for (int lead = 0; lead < 256; ++lead) {
         if (!incomplete[lead])
             continue;
         for (int trail = 0; trail < 256; ++trail) {
             const char input[2] = {char(lead), char(trail)};
-            if (decoder.convert(input, 2, reinterpret_cast<char *>(output), sizeof output).error ==
-                EINVAL)
+            if (converter.decode(input, 2, output, std::size(output)).stop ==
+                Converter::Stop::Incomplete)
                 return false;
         }
     }
@@ -77,27 +70,24 @@ bool CodePageTable::deriveLeadBytes() const {
     return true;
 }
 
-void CodePageTable::deriveCodes() const {
-    Iconv decoder(utf16Name(), name_);
-    Iconv encoder(name_, utf16Name());
+void CodePageTable::deriveCodes(Converter &converter) const {
     codes_.assign(0x10000, Code{});
     codeForUnit_.assign(0x10000, -1);
     hasCodeTable_ = true;
     const auto addCode = [&](int index, const char *input, qsizetype size) {
         char16_t units[8];
-        const auto decoded =
-            decoder.convert(input, size, reinterpret_cast<char *>(units), sizeof units);
-        if (decoded.error != 0 || decoded.consumed != size)
+        const auto decoded = converter.decode(input, size, units, std::size(units));
+        if (decoded.stop != Converter::Stop::None || decoded.consumed != size)
             return;
-        if (decoded.produced != 2 || QChar::isSurrogate(units[0])) {
+        if (decoded.produced != 1 || QChar::isSurrogate(units[0])) {
             hasCodeTable_ = false;
             return;
         }
         char back[8];
-        const auto encoded =
-            encoder.convert(reinterpret_cast<const char *>(units), 2, back, sizeof back);
-        const bool same = encoded.error == 0 && QByteArray(back, encoded.produced) ==
-                                                    QByteArray::fromRawData(input, size);
+        const auto encoded = converter.encode(units, 1, back, sizeof back);
+        const bool same =
+            encoded.stop == Converter::Stop::None &&
+            QByteArray(back, encoded.produced) == QByteArray::fromRawData(input, size);
         codes_[index] = {units[0], same ? Kind::RoundTrip : Kind::Duplicate};
         if (same)
             codeForUnit_[units[0]] = index;

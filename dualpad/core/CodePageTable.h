@@ -7,14 +7,16 @@
 #include <mutex>
 #include <vector>
 
-// What glibc iconv knows about one code page, derived from it at run time and only when first
+class Converter;
+
+// What the converter knows about one code page, derived from it at run time and only when first
 // asked: the lead bytes and, for a code page made of single- and double-byte codes that each stand
 // for one UTF-16 unit, a table of every code with its character and whether the converter writes
 // that character back as the same bytes. One table per code page name is shared by the process.
 class CodePageTable {
 public:
-    static std::shared_ptr<const CodePageTable> forName(const QByteArray &iconvName);
-    explicit CodePageTable(const QByteArray &iconvName);
+    static std::shared_ptr<const CodePageTable> forName(const QByteArray &name);
+    explicit CodePageTable(const QByteArray &name);
 
     QByteArray name() const { return name_; }
     bool isKnown() const;
@@ -31,12 +33,10 @@ public:
     // The code that holds the unit and comes back as itself, or -1.
     int codeFor(char16_t unit) const { return codeForUnit_[unit]; }
 
-    static QByteArray utf16Name();
-
 private:
     void derive() const;
-    bool deriveLeadBytes() const;
-    void deriveCodes() const;
+    bool deriveLeadBytes(Converter &converter) const;
+    void deriveCodes(Converter &converter) const;
 
     QByteArray name_;
     mutable std::once_flag derived_;

@@ -1,13 +1,10 @@
 #include "ConverterDecoder.h"
 
-#include "CodePageTable.h"
-
-#include <cerrno>
+#include <algorithm>
 
 ConverterDecoder::ConverterDecoder(const QByteArray &bytes, const QByteArray &codePage)
     : bytes_(bytes)
-    , toUtf16_(CodePageTable::utf16Name(), codePage)
-    , fromUtf16_(codePage, CodePageTable::utf16Name()) {}
+    , converter_(Converter::open(codePage)) {}
 
 ExactText::Decoded ConverterDecoder::run() {
     const qsizetype size = bytes_.size();
@@ -31,9 +28,9 @@ void ConverterDecoder::decodeStretch(qsizetype start, qsizetype end) {
     const qsizetype size = end - start;
     QString units(size, Qt::Uninitialized);
     const auto result =
-        toUtf16_.convert(input, size, reinterpret_cast<char *>(units.data()), size * 2);
-    if (result.error == 0 && result.consumed == size) {
-        units.resize(result.produced / 2);
+        converter_->decode(input, size, reinterpret_cast<char16_t *>(units.data()), size);
+    if (result.stop == Converter::Stop::None && result.consumed == size) {
+        units.resize(result.produced);
         if (comesBackWhole(units, input, size)) {
             decoded_.text.append(units);
             return;
@@ -49,9 +46,9 @@ bool ConverterDecoder::comesBackWhole(const QString &units, const char *input, q
             return false;
     }
     QByteArray back(size, Qt::Uninitialized);
-    const auto result = fromUtf16_.convert(reinterpret_cast<const char *>(units.constData()),
-                                           units.size() * 2, back.data(), size);
-    return result.error == 0 && result.produced == size &&
+    const auto result = converter_->encode(reinterpret_cast<const char16_t *>(units.constData()),
+                                           units.size(), back.data(), size);
+    return result.stop == Converter::Stop::None && result.produced == size &&
            std::equal(back.cbegin(), back.cend(), input);
 }
 
@@ -62,15 +59,15 @@ qsizetype ConverterDecoder::decodeCharacter(qsizetype at, qsizetype end) {
     // Room for one unit stops the converter after one character of the BMP; a character
     // beyond it needs the room of two.
     char16_t units[2];
-    auto result = toUtf16_.convert(input, size, reinterpret_cast<char *>(units), 2);
-    if (result.produced == 0 && result.error == E2BIG)
-        result = toUtf16_.convert(input, size, reinterpret_cast<char *>(units), 4);
+    auto result = converter_->decode(input, size, units, 1);
+    if (result.produced == 0 && result.stop == Converter::Stop::OutputFull)
+        result = converter_->decode(input, size, units, 2);
     if (result.produced == 0 || result.consumed == 0) {
-        const qsizetype taken = result.error == EINVAL ? end - at : 1;
+        const qsizetype taken = result.stop == Converter::Stop::Incomplete ? end - at : 1;
         addSpan(QString(QChar(ExactText::replacementMark)), input, taken);
         return taken;
     }
-    const QString shown(reinterpret_cast<const QChar *>(units), result.produced / 2);
+    const QString shown(reinterpret_cast<const QChar *>(units), result.produced);
     if (!ExactText::paneHoldsAsIs(shown.at(0).unicode()))
         addSpan(QString(QChar(ExactText::replacementMark)), input, result.consumed);
     else if (comesBack(shown, input, result.consumed))
@@ -82,9 +79,9 @@ qsizetype ConverterDecoder::decodeCharacter(qsizetype at, qsizetype end) {
 
 bool ConverterDecoder::comesBack(const QString &shown, const char *input, qsizetype size) {
     char back[16];
-    const auto result = fromUtf16_.convert(reinterpret_cast<const char *>(shown.constData()),
-                                           shown.size() * 2, back, sizeof back);
-    return result.error == 0 &&
+    const auto result = converter_->encode(reinterpret_cast<const char16_t *>(shown.constData()),
+                                           shown.size(), back, sizeof back);
+    return result.stop == Converter::Stop::None &&
            QByteArray(back, result.produced) == QByteArray::fromRawData(input, size);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Converter.h"
 #include "ExactText.h"
-#include "Iconv.h"
 
 // Decodes the bytes of any other code page through the converter itself: a stretch between
 // line breaks at once when it comes back whole, else one character at a time.
@@ -24,7 +24,6 @@ private:
     void addSpan(const QString &shown, const char *input, qsizetype size);
 
     const QByteArray &bytes_;
-    Iconv toUtf16_;
-    Iconv fromUtf16_;
+    std::unique_ptr<Converter> converter_;
     ExactText::Decoded decoded_;
 };

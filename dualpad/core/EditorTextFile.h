@@ -6,7 +6,9 @@
 #include <QString>
 
 // The editor text file: a pane's text as bytes in the system's code page, CR LF line breaks,
-// nothing added. Failures come back as the message to show, without its final ".".
+// nothing added. Failures come back as the message to show, without its final ".". A name that
+// would reach the system as the bytes of another name (a lone surrogate, a NUL, the replacement
+// mark that stands for undecodable bytes) is neither read nor written.
 namespace EditorTextFile {
 
 // The largest text a pane holds, in bytes of the file after the reading rules: 64 MiB. A pane
@@ -23,12 +25,16 @@ struct ReadResult {
     QByteArray bytes; // the file after the reading rules
     QString failure;  // empty on success
 };
-// "ファイル %s は開けません", or "文字列の大きさが メモ の制限を越えました" when the file is
-// larger than a pane holds.
+// Reads a regular file, once links are followed: anything else (a device, a pipe, a socket, a
+// folder) is "ファイル %s は開けません", like a file that cannot be opened, and a file larger
+// than a pane holds is "文字列の大きさが メモ の制限を越えました".
 ReadResult read(const QString &path, const CodePage &codePage);
 
-// Replaces the file at once: "" on success, else "ファイル %s を作成できません" or
-// "ストリームへの書き込みエラー". A failure leaves the file on disk as it was.
+// Writes the file: "" on success, else "ファイル %s を作成できません" or
+// "ストリームへの書き込みエラー". A new file, or a lone regular file that a new one can stand in
+// for in every way but its content, is replaced at once, and a failure leaves it as it was;
+// anything else is emptied and written in place (a failure leaves what was written), and a
+// pipe or socket is refused.
 QString write(const QString &path, const QByteArray &bytes);
 
 } // namespace EditorTextFile

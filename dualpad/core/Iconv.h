@@ -1,29 +1,27 @@
 #pragma once
 
-#include <QByteArray>
+#include "Converter.h"
 
 #include <iconv.h>
 
-// One glibc iconv conversion descriptor, reset before every conversion so that calls never
-// share state.
-class Iconv {
+// A code page's converter through glibc iconv: one descriptor each way, reset before every
+// conversion so that calls never share state.
+class Iconv final : public Converter {
 public:
-    Iconv(const QByteArray &toCode, const QByteArray &fromCode);
-    ~Iconv();
+    explicit Iconv(const QByteArray &codePage);
+    ~Iconv() override;
     Iconv(const Iconv &) = delete;
     Iconv &operator=(const Iconv &) = delete;
 
-    bool isValid() const { return descriptor_ != invalidDescriptor(); }
-
-    struct Result {
-        qsizetype consumed = 0; // input bytes converted
-        qsizetype produced = 0; // output bytes written
-        int error = 0;          // 0, EILSEQ (bad sequence), EINVAL (cut at the end) or E2BIG
-    };
-    // Converts from the start of the input until it ends, a bad sequence, or the output is full.
-    Result convert(const char *input, qsizetype inputSize, char *output, qsizetype outputSize);
+    bool isValid() const override;
+    Result decode(const char *input, qsizetype size, char16_t *output, qsizetype capacity) override;
+    Result encode(const char16_t *input, qsizetype size, char *output, qsizetype capacity) override;
 
 private:
+    static Result convert(iconv_t descriptor, const char *input, qsizetype inputSize, char *output,
+                          qsizetype outputSize);
     static iconv_t invalidDescriptor() { return reinterpret_cast<iconv_t>(-1); }
-    iconv_t descriptor_;
+
+    iconv_t toUtf16_;
+    iconv_t fromUtf16_;
 };

@@ -2,8 +2,6 @@
 
 #include "CodePageTable.h"
 
-#include <cerrno>
-
 namespace {
 // '\n', and U+2029, the block break of a text document.
 bool isLineBreak(char16_t unit) {
@@ -13,7 +11,7 @@ bool isLineBreak(char16_t unit) {
 
 TextEncoder::TextEncoder(const CodePage &codePage)
     : table_(codePage.table())
-    , fromUtf16_(codePage.name(), CodePageTable::utf16Name()) {
+    , converter_(Converter::open(codePage.name())) {
     replacement_ = convertOrEmpty(u"?");
 }
 
@@ -72,11 +70,11 @@ void TextEncoder::encodeStretch(QStringView text) {
         const qsizetype start = bytes_.size();
         bytes_.resize(start + text.size() * 4 + 16);
         const auto result =
-            fromUtf16_.convert(reinterpret_cast<const char *>(text.data()), text.size() * 2,
+            converter_->encode(reinterpret_cast<const char16_t *>(text.data()), text.size(),
                                bytes_.data() + start, bytes_.size() - start);
         bytes_.resize(start + result.produced);
-        text = text.sliced(result.consumed / 2);
-        if (result.error == EILSEQ || result.error == EINVAL) {
+        text = text.sliced(result.consumed);
+        if (result.stop == Converter::Stop::Invalid || result.stop == Converter::Stop::Incomplete) {
             const qsizetype units = characterLength(text, 0);
             bytes_.append(replacement_);
             text = text.sliced(units);
@@ -96,7 +94,7 @@ QByteArray TextEncoder::convertCharacter(QStringView character) {
 
 QByteArray TextEncoder::convertOrEmpty(QStringView text) {
     char out[32];
-    const auto result = fromUtf16_.convert(reinterpret_cast<const char *>(text.data()),
-                                           text.size() * 2, out, sizeof out);
-    return result.error == 0 ? QByteArray(out, result.produced) : QByteArray();
+    const auto result = converter_->encode(reinterpret_cast<const char16_t *>(text.data()),
+                                           text.size(), out, sizeof out);
+    return result.stop == Converter::Stop::None ? QByteArray(out, result.produced) : QByteArray();
 }

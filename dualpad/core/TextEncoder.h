@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CodePage.h"
-#include "Iconv.h"
+#include "Converter.h"
 
 #include <QByteArray>
 #include <QStringView>
@@ -34,7 +34,7 @@ private:
     QByteArray convertOrEmpty(QStringView text);
 
     const CodePageTable &table_;
-    Iconv fromUtf16_;
+    std::unique_ptr<Converter> converter_;
     QByteArray replacement_;
     QByteArray bytes_;
 };

@@ -5,6 +5,7 @@
 #include "EditorTextFile.h"
 #include "ExactText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -57,7 +58,8 @@ QString scratchFolder() {
 }
 
 void checkFiles(const QByteArray &raw, const QByteArray &text, const CodePage &codePage) {
-    const QString path = scratchFolder() + "/dualpad-fuzz-" + QString::number(getpid());
+    const QString path =
+        scratchFolder() + "/dualpad-fuzz-" + QString::number(QCoreApplication::applicationPid());
     QFile file(path);
     require(file.open(QIODevice::WriteOnly) && file.write(raw) == raw.size(), "fixture written");
     file.close();
@@ -75,7 +77,7 @@ void checkFiles(const QByteArray &raw, const QByteArray &text, const CodePage &c
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const CodePage codePages[] = {CodePage("WINDOWS-31J"), CodePage("UTF-8")};
+    static const CodePage codePages[] = {CodePage("CP932"), CodePage("UTF-8")};
     const QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char *>(data), size);
     for (const CodePage &codePage : codePages) {
         const QByteArray text = EditorTextFile::applyReadingRules(raw, codePage);

@@ -1,20 +1,63 @@
 #include "Pane.h"
 
+#include "EditorTextFile.h"
+#include "LongLineLayout.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 // The bytes a character stands for, and the character they were recorded for.
 constexpr int ExactBytesProperty = QTextFormat::UserProperty + 1;
 constexpr int ExactCharacterProperty = QTextFormat::UserProperty + 2;
+// Marks the format of a character that keeps exact bytes. Text typed or committed by an input
+// method takes the format of the character beside it, but the text cursor drops the object type
+// from it (so that typing next to an image inserts no image), and so typed text keeps no bytes.
+// Only the object replacement character is laid out as an object, and the pane never holds it.
+constexpr int ExactBytesObject = QTextFormat::UserObject + 1;
+
+bool keepsExactBytes(const QTextCharFormat &format) {
+    return format.objectType() == ExactBytesObject;
+}
+
+// The text a key press inserts: a line break for Enter, else the key's text unless that is a
+// control character (Backspace, Delete and Escape come with one).
+QString insertedByKey(const QKeyEvent *event) {
+    if (event->matches(QKeySequence::InsertParagraphSeparator))
+        return QStringLiteral("\n");
+    const QString text = event->text();
+    if (text.isEmpty() ||
+        (text.front().category() == QChar::Other_Control && text.front() != u'\t'))
+        return {};
+    return text;
+}
+
+// Pasted text as the pane holds it: the text control makes CR LF, a lone CR and its frame marks
+// block breaks, as it does a line feed.
+QString asPaneText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const char16_t lineBreak : {u'\r', u'\xfdd0', u'\xfdd1'})
+        text.replace(QChar(lineBreak), u'\n');
+    return text;
+}
 } // namespace
 
 Pane::Pane(QWidget *parent)
     : QPlainTextEdit(parent)
-    , codePage_(CodePage::system()) {}
+    , codePage_(CodePage::system())
+    , maximumBytes_(EditorTextFile::maximumBytes) {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new LongLineLayout(text));
+    setDocument(text);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                noteContentsChange(position, removed, added);
+            });
+}
 
 void Pane::setCodePage(const CodePage &codePage) {
     codePage_ = codePage;
@@ -36,12 +79,16 @@ bool Pane::setBytes(const QByteArray &bytes) {
     if (this->bytes() == bytes)
         return false;
     const ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+    measuring_ = true;
     setPlainText(decoded.text);
     // Marking the spans is part of loading, not an edit the user could undo.
     const bool undoable = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
     markSpans(decoded.spans, 0);
     document()->setUndoRedoEnabled(undoable);
+    measuring_ = false;
+    sizeBound_ = bytes.size();
+    sizeIsExact_ = true;
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
     return true;
@@ -54,14 +101,59 @@ void Pane::undo() {
         document()->setModified(true);
 }
 
-// The pane's own undo and redo keys follow the same rule as undo().
+// The tooltip is the pane's file path, which shows as itself even where it looks like markup.
+bool Pane::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip || !Qt::mightBeRichText(toolTip()))
+        return QPlainTextEdit::event(event);
+    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                       QStringLiteral("<p style='white-space:pre'>") + toolTip().toHtmlEscaped() +
+                           QStringLiteral("</p>"),
+                       this, {}, toolTipDuration());
+    return true;
+}
+
 void Pane::keyPressEvent(QKeyEvent *event) {
+    // Enter makes the text's only line break. The text control would insert a line separator
+    // (U+2028) for Shift+Enter, which shows as a new line but is none in the file.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent enter(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                        event->isAutoRepeat(), ushort(event->count()));
+        keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    // The pane's own undo and redo keys follow the same rule as undo().
     const bool changesText =
         (event->matches(QKeySequence::Undo) && document()->isUndoAvailable()) ||
         (event->matches(QKeySequence::Redo) && document()->isRedoAvailable());
-    QPlainTextEdit::keyPressEvent(event);
-    if (changesText)
+    if (changesText) {
+        QPlainTextEdit::keyPressEvent(event);
         document()->setModified(true);
+        return;
+    }
+    const QString inserted = insertedByKey(event);
+    if (inserted.isEmpty()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A key that does not fit is taken and does nothing.
+    event->accept();
+    insertWithinMaximum(bytesOf(inserted), [this, event] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void Pane::inputMethodEvent(QInputMethodEvent *event) {
+    const auto compose = [this, event] { QPlainTextEdit::inputMethodEvent(event); };
+    if (event->commitString().isEmpty()) {
+        compose();
+    } else if (insertWithinMaximum(bytesOf(event->commitString()), compose)) {
+        // What the commit replaced before the caret was not measured.
+        if (event->replacementLength() > 0)
+            sizeIsExact_ = false;
+    } else {
+        // The composition goes on without the text that does not fit.
+        QInputMethodEvent composing(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&composing);
+    }
 }
 
 QMimeData *Pane::createMimeDataFromSelection() const {
@@ -83,18 +175,22 @@ void Pane::insertFromMimeData(const QMimeData *source) {
     if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
         decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
     else if (source->hasText())
-        decoded.text = source->text();
+        decoded.text = asPaneText(source->text());
     else
         return;
-    QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    const int start = cursor.selectionStart();
-    // A plain format, so that pasted text never takes on the exact bytes of its neighbour.
-    cursor.insertText(decoded.text, QTextCharFormat());
-    markSpans(decoded.spans, start);
-    cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    const qsizetype insertedBytes =
+        ExactText::encode(decoded.text, decoded.spans, codePage_).size();
+    insertWithinMaximum(insertedBytes, [this, &decoded] {
+        QTextCursor cursor = textCursor();
+        cursor.beginEditBlock();
+        const int start = cursor.selectionStart();
+        // A plain format, so that pasted text never takes on the exact bytes of its neighbour.
+        cursor.insertText(decoded.text, QTextCharFormat());
+        markSpans(decoded.spans, start);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    });
 }
 
 QByteArray Pane::bytesBetween(int start, int end) const {
@@ -113,7 +209,7 @@ QList<ExactText::Span> Pane::spansBetween(int start, int end) const {
         for (auto fragments = block.begin(); !fragments.atEnd(); ++fragments) {
             const QTextFragment fragment = fragments.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (!format.hasProperty(ExactBytesProperty))
+            if (!keepsExactBytes(format))
                 continue;
             const QString recorded = format.stringProperty(ExactCharacterProperty);
             const QByteArray bytes = format.stringProperty(ExactBytesProperty).toLatin1();
@@ -136,7 +232,7 @@ QList<ExactText::Span> Pane::spansBetween(int start, int end) const {
 bool Pane::holdsSpans() const {
     const QList<QTextFormat> formats = document()->allFormats();
     return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
-        return format.hasProperty(ExactBytesProperty);
+        return format.isCharFormat() && keepsExactBytes(format.toCharFormat());
     });
 }
 
@@ -148,6 +244,7 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
         cursor.setPosition(offset + int(span.position));
         cursor.setPosition(offset + int(span.position + span.length), QTextCursor::KeepAnchor);
         QTextCharFormat format;
+        format.setObjectType(ExactBytesObject);
         // Kept as a string of Latin-1 characters, one a byte: the document tells its formats apart
         // by a hash that covers strings but not byte arrays, and would compare them one by one.
         format.setProperty(ExactBytesProperty, QString::fromLatin1(span.bytes));
@@ -155,4 +252,65 @@ void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
+}
+
+qsizetype Pane::bytesOf(const QString &text) const {
+    return ExactText::encode(text, {}, codePage_).size();
+}
+
+// Runs an edit that puts text of the given size in place of the selection, if the pane has room
+// for it; returns whether it ran.
+bool Pane::insertWithinMaximum(qsizetype insertedBytes, const std::function<void()> &insert) {
+    const QTextCursor cursor = textCursor();
+    const qsizetype selectedBytes =
+        cursor.hasSelection() ? bytesBetween(cursor.selectionStart(), cursor.selectionEnd()).size()
+                              : 0;
+    if (!hasRoomFor(insertedBytes - selectedBytes))
+        return false;
+    measuring_ = true;
+    changedWhileMeasuring_ = false;
+    insert();
+    measuring_ = false;
+    if (changedWhileMeasuring_)
+        sizeBound_ += insertedBytes - selectedBytes;
+    return true;
+}
+
+bool Pane::hasRoomFor(qsizetype addedBytes) {
+    if (addedBytes <= maximumBytes_ - sizeBound_)
+        return true;
+    if (sizeIsExact_)
+        return false;
+    sizeBound_ = bytes().size();
+    sizeIsExact_ = true;
+    return addedBytes <= maximumBytes_ - sizeBound_;
+}
+
+// An edit the pane did not measure (an undo or redo): what it added is counted, and what it
+// removed leaves the size an upper bound.
+void Pane::noteContentsChange(int position, int removed, int added) {
+    if (measuring_) {
+        changedWhileMeasuring_ = true;
+        return;
+    }
+    if (added > 0) {
+        const int end = std::min(position + added, document()->characterCount() - 1);
+        sizeBound_ += bytesBetween(position, end).size();
+    }
+    if (removed > 0)
+        sizeIsExact_ = false;
+}
+
+// The pane paints its lines itself, so that a long line is painted only as far as it shows.
+void Pane::paintEvent(QPaintEvent *event) {
+    QList<LinePainter::Line> lines;
+    QPointF origin = contentOffset();
+    for (QTextBlock block = firstVisibleBlock();
+         block.isValid() && origin.y() <= viewport()->height(); block = block.next()) {
+        const QRectF bounds = blockBoundingRect(block).translated(origin);
+        origin.ry() += bounds.height();
+        if (block.isVisible())
+            lines.append({block, bounds});
+    }
+    linePainter_.paint(viewport(), event->rect(), lines, getPaintContext(), cursorWidth());
 }

@@ -2,14 +2,18 @@
 
 #include "CodePage.h"
 #include "ExactText.h"
+#include "LinePainter.h"
 
 #include <QPlainTextEdit>
+
+#include <functional>
 
 // A plain-text pane whose text is an editor text file, byte for byte: what setBytes loads,
 // bytes() gives back, and copy, cut, paste and drag-and-drop between panes carry the exact bytes
 // beside the plain text. A character standing for bytes of its own keeps them in its character
 // format, which moves with it through edits, the clipboard and undo, and is honoured only while
-// the character is still the one they were recorded for.
+// the character is still the one they were recorded for. Enter is the text's only line break, and
+// the pane holds at most its maximum in bytes of the file.
 class Pane : public QPlainTextEdit {
     Q_OBJECT
 
@@ -18,6 +22,11 @@ public:
 
     void setCodePage(const CodePage &codePage);
     CodePage codePage() const { return codePage_; }
+
+    // The largest text the pane holds, in bytes of the file; an insert that would take it past
+    // that is refused as a whole. Loading is measured by the caller.
+    void setMaximumBytes(qsizetype maximum) { maximumBytes_ = maximum; }
+    qsizetype maximumBytes() const { return maximumBytes_; }
 
     // The whole text as editor-text-file bytes (CR LF line breaks).
     QByteArray bytes() const;
@@ -35,7 +44,10 @@ public:
     static QString codePageMimeType();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
@@ -46,5 +58,19 @@ private:
     bool holdsSpans() const;
     void markSpans(const QList<ExactText::Span> &spans, int offset);
 
+    qsizetype bytesOf(const QString &text) const;
+    bool insertWithinMaximum(qsizetype insertedBytes, const std::function<void()> &insert);
+    bool hasRoomFor(qsizetype addedBytes);
+    void noteContentsChange(int position, int removed, int added);
+
     CodePage codePage_;
+    qsizetype maximumBytes_;
+    // The size of the text in bytes of the file, or more where it is not exact: it grows by
+    // what each edit adds, but only a measured insert takes off what it replaces. The whole
+    // text is counted again only when this bound leaves no room.
+    qsizetype sizeBound_ = 0;
+    bool sizeIsExact_ = true;
+    bool measuring_ = false;
+    bool changedWhileMeasuring_ = false;
+    LinePainter linePainter_;
 };

@@ -31,7 +31,7 @@ private:
 // locale, so that the tests need no generated locale.
 #define DUALPAD_TEST_MAIN(TestClass)                                                               \
     int main(int argc, char **argv) {                                                              \
-        CodePage::setSystem(CodePage("WINDOWS-31J"));                                              \
+        CodePage::setSystem(CodePage("CP932"));                                                    \
         QApplication application(argc, argv);                                                      \
         ApplicationSetup::prepare(application);                                                    \
         TestClass test;                                                                            \

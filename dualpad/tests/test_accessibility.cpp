@@ -299,7 +299,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
     AccessibilityTest test;

@@ -71,7 +71,7 @@ int main(int argc, char *argv[]) {
     screen.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
     Scale2Test test;

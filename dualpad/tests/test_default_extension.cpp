@@ -28,6 +28,19 @@ private slots:
                                                    << "/home/user/メモ．.txt";
         QTest::newRow("applied once") << "/home/user/memo.txt"
                                       << "/home/user/memo.txt";
+        // Windows paths: a drive letter and backslashes, or the forward slashes Qt's dialogs give.
+        QTest::newRow("Windows plain name") << "C:\\Users\\user\\memo"
+                                            << "C:\\Users\\user\\memo.txt";
+        QTest::newRow("Windows dot in a folder") << "C:\\my.docs\\memo"
+                                                 << "C:\\my.docs\\memo";
+        QTest::newRow("Windows drive root") << "C:\\memo"
+                                            << "C:\\memo.txt";
+        QTest::newRow("Windows forward slashes") << "C:/my.docs/memo"
+                                                 << "C:/my.docs/memo";
+        QTest::newRow("share on a dotted server") << "\\\\files.local\\share\\memo"
+                                                  << "\\\\files.local\\share\\memo";
+        QTest::newRow("share") << "\\\\files\\share\\memo"
+                               << "\\\\files\\share\\memo.txt";
     }
     void appliedTo() {
         QFETCH(QString, chosen);

@@ -18,6 +18,7 @@ private slots:
     void editShortcutsActOnTheirOwnPane_data();
     void editShortcutsActOnTheirOwnPane();
     void tabMovesBetweenThePanesOnly();
+    void everyLineBreakKeySavesAsCrLf();
     void rightClickFocusesThePaneAndOpensItsMenu_data();
     void rightClickFocusesThePaneAndOpensItsMenu();
     void accessKeysOpenMenusAndChooseItems();
@@ -174,6 +175,24 @@ void KeyTest::tabMovesBetweenThePanesOnly() {
     editor.choose("Paste1");
     QVERIFY(right->hasFocus());
     QVERIFY(!editor.pane("Memo3")->hasFocus());
+}
+
+// Enter and Shift+Enter, of the main keys and of the keypad, make the same line break.
+void KeyTest::everyLineBreakKeySavesAsCrLf() {
+    EditorFixture editor;
+    for (Pane *pane : {editor.pane("Memo1"), editor.pane("Memo2")}) {
+        pane->setFocus();
+        QTRY_VERIFY(pane->hasFocus());
+        QTest::keyClicks(pane, "a");
+        QTest::keyClick(pane, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(pane, "b");
+        QTest::keyClick(pane, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::keyClicks(pane, "c");
+        QTest::keyClick(pane, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClicks(pane, "d");
+        QTest::keyClick(pane, Qt::Key_Return);
+        QCOMPARE(pane->bytes(), QByteArray("a\r\nb\r\nc\r\nd\r\n"));
+    }
 }
 
 void KeyTest::rightClickFocusesThePaneAndOpensItsMenu_data() {

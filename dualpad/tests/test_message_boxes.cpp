@@ -197,7 +197,7 @@ void MessageBoxTest::longTextWrapsWithinHalfTheScreen() {
 int main(int argc, char **argv) {
     // This desktop puts Cancel first by default; the boxes must keep their own order anyway.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
     MessageBoxTest test;

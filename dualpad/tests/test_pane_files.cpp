@@ -3,15 +3,19 @@
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <csignal>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
@@ -36,13 +40,18 @@ private slots:
     void openOfTheSameTextLeavesThePaneUntouched();
     void unsavedChangesQuestion_data();
     void unsavedChangesQuestion();
+    void newLeavesNothingToUndo();
     void failuresShowTheErrorBoxAndKeepThePane_data();
     void failuresShowTheErrorBoxAndKeepThePane();
     void failedSaveAsStillRemembersTheExtendedPath();
     void saveOntoAFolderFails();
     void fullDiskLeavesTheFileAsItWas();
+    void savesKeepTheOtherNamesOfTheFile();
     void dialogsOfferTheirFiltersAndRememberTheirOwnPath();
+    void fileTypeListShowsTheNamesAndStillFilters();
     void tooltipShowsThePaneFilePath();
+    void tooltipShowsMarkupInTheNameAsItself_data();
+    void tooltipShowsMarkupInTheNameAsItself();
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
@@ -292,8 +301,7 @@ void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
     ModalAnswerer answers;
     answers.acceptPath(path("copy.txt"));
     editor.choose("SaveAs2");
-    const QByteArray expected =
-        EditorTextFile::applyReadingRules(bytesOf(name), CodePage("WINDOWS-31J"));
+    const QByteArray expected = EditorTextFile::applyReadingRules(bytesOf(name), CodePage("CP932"));
     QVERIFY(bytesOf(path("copy.txt")) == expected);
     QVERIFY(!editor.pane("Memo2")->toPlainText().isEmpty());
 }
@@ -409,6 +417,28 @@ void PaneFileTest::unsavedChangesQuestion() {
             QCOMPARE(bytesOf(path("saved.txt")), QByteArray("typedfile"));
         QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
         QFile::remove(path("saved.txt"));
+    }
+}
+
+// A cleared pane is empty, unmodified and has nothing to undo, even where it was empty before.
+void PaneFileTest::newLeavesNothingToUndo() {
+    for (const Side &side : {left, right}) {
+        EditorFixture editor;
+        Pane *pane = editor.pane(side.pane);
+        typeInto(pane, QStringLiteral("abc"));
+        pane->selectAll();
+        QTest::keyClick(pane, Qt::Key_Backspace);
+        QVERIFY(pane->document()->isEmpty());
+        QVERIFY(isModified(pane));
+        ModalAnswerer answers;
+        answers.click(no);
+        editor.choose(side.newItem);
+        QCOMPARE(answers.pendingAnswers(), 0);
+        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->document()->isUndoAvailable());
+        pane->undo();
+        QVERIFY(pane->document()->isEmpty());
+        QVERIFY(!isModified(pane));
     }
 }
 
@@ -535,6 +565,35 @@ void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
 #endif
 }
 
+// A file with a second name is written in place by every save, the close handler's Save As
+// among them, so that both names keep showing one text.
+void PaneFileTest::savesKeepTheOtherNamesOfTheFile() {
+#ifndef Q_OS_UNIX
+    QSKIP("the second name is made with the POSIX link(), which Windows' C library lacks");
+#else
+    writeBytes(path("a.txt"), "file");
+    QCOMPARE(::link(QFile::encodeName(path("a.txt")).constData(),
+                    QFile::encodeName(path("b.txt")).constData()),
+             0);
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    open(editor, left, path("a.txt"));
+    typeInto(pane, QStringLiteral("1"));
+    editor.choose("Save1");
+    QCOMPARE(bytesOf(path("b.txt")), QByteArray("1file"));
+
+    typeInto(pane, QStringLiteral("2"));
+    ModalAnswerer answers;
+    answers.click(yes).acceptPath(path("a.txt"));
+    QVERIFY(editor.window().close());
+    QCOMPARE(answers.seenTexts(),
+             (QStringList{QStringLiteral("左は変更されています。保存しますか？"),
+                          QStringLiteral("SaveDialog1")}));
+    QCOMPARE(bytesOf(path("b.txt")), QByteArray("12file"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
+#endif
+}
+
 void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
@@ -553,7 +612,8 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
                               QStringLiteral("すべてのファイル (*)")};
     for (const SeenModal &dialog : seen) {
         QCOMPARE(dialog.nameFilters, filters);
-        QCOMPARE(dialog.selectedNameFilter, filters.constFirst());
+        // The dialog reports the type as its list shows it, by name.
+        QCOMPARE(dialog.selectedNameFilter, QStringLiteral("テキスト文書"));
         QCOMPARE(dialog.fileMode, QFileDialog::AnyFile);
         QVERIFY(dialog.options.testFlag(QFileDialog::DontUseNativeDialog));
         QVERIFY(dialog.options.testFlag(QFileDialog::DontConfirmOverwrite));
@@ -571,26 +631,109 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
     QVERIFY(seen.at(3).offeredFileName.isEmpty());
 }
 
+// The file-type list names the types without their patterns, and each type still filters.
+void PaneFileTest::fileTypeListShowsTheNamesAndStillFilters() {
+    const QStringList files{"a.txt", "b.html", "c.htm", "d", "e.dat"};
+    for (const QString &name : files)
+        writeBytes(path(name), "a");
+    const QStringList names{QStringLiteral("テキスト文書"), QStringLiteral("HTML文書"),
+                            QStringLiteral("すべてのファイル")};
+    const QList<QStringList> shownByType{{"a.txt"}, {"b.html", "c.htm"}, files};
+    EditorFixture editor;
+    QList<QStringList> typesSeen;
+    QList<QList<QStringList>> filesSeen;
+    const auto look = [&](QWidget *modal) {
+        auto *types = modal->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *list = modal->findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(types && list);
+        const auto listed = [list](const QStringList &expected) {
+            const auto names = [list] {
+                QStringList names;
+                for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                    names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+                names.sort();
+                return names;
+            };
+            (void)QTest::qWaitFor([&] { return names() == expected; }, 2000);
+            return names();
+        };
+        QStringList typeTexts{types->currentText()};
+        // The first type filters from the start.
+        QList<QStringList> shown{listed(shownByType.constFirst())};
+        for (int index = 0; index < types->count(); ++index) {
+            typeTexts << types->itemText(index);
+            // As the user picking the type from the list.
+            types->setCurrentIndex(index);
+            emit types->activated(index);
+            shown << listed(shownByType.value(index));
+        }
+        typesSeen << typeTexts;
+        filesSeen << shown;
+    };
+    ModalAnswerer answers;
+    answers.acceptPath(path("a.txt")).acceptPath(path("a.txt"));
+    answers.inspect(look).cancel().inspect(look).cancel();
+    editor.choose("Open1");
+    editor.choose("SaveAs1");
+    editor.choose("Open1");
+    editor.choose("SaveAs1");
+    QCOMPARE(answers.pendingAnswers(), 0);
+    const QStringList expectedTypes = QStringList{names.constFirst()} + names;
+    const QList<QStringList> expectedFiles =
+        QList<QStringList>{shownByType.constFirst()} + shownByType;
+    QCOMPARE(typesSeen, (QList<QStringList>{expectedTypes, expectedTypes}));
+    QCOMPARE(filesSeen, (QList<QList<QStringList>>{expectedFiles, expectedFiles}));
+}
+
+namespace {
+// The text of the tooltip the pane shows when the mouse rests on it, as the user reads it.
+QString hoverText(Pane *pane) {
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the previous tooltip never went away)");
+    const QPoint inside(30, 30);
+    QHelpEvent event(QEvent::ToolTip, inside, pane->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(pane->viewport(), &event);
+    if (!QToolTip::isVisible())
+        return {};
+    const QString shown = QToolTip::text();
+    if (!Qt::mightBeRichText(shown))
+        return shown;
+    QTextDocument document;
+    document.setHtml(shown);
+    return document.toPlainText();
+}
+} // namespace
+
 void PaneFileTest::tooltipShowsThePaneFilePath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
-    const auto hover = [pane] {
-        QToolTip::hideText();
-        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
-            return QStringLiteral("(the previous tooltip never went away)");
-        const QPoint inside(30, 30);
-        QHelpEvent event(QEvent::ToolTip, inside, pane->viewport()->mapToGlobal(inside));
-        QApplication::sendEvent(pane->viewport(), &event);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
-    };
-    QCOMPARE(hover(), QString());
+    QCOMPARE(hoverText(pane), QString());
     open(editor, left, path("a.txt"));
-    QCOMPARE(hover(), path("a.txt"));
+    QCOMPARE(hoverText(pane), path("a.txt"));
     editor.choose("New1");
-    QCOMPARE(hover(), QString());
+    QCOMPARE(hoverText(pane), QString());
     QVERIFY(pane->bytes().isEmpty());
     QVERIFY(!isModified(pane));
+}
+
+void PaneFileTest::tooltipShowsMarkupInTheNameAsItself_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
+    QTest::newRow("entity") << QStringLiteral("a&lt;b.txt");
+    QTest::newRow("tag and spaces") << QStringLiteral("<i>a  b.txt");
+}
+
+void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
+    QFETCH(QString, name);
+    writeBytes(path(name), "a");
+    EditorFixture editor;
+    for (const Side &side : {left, right}) {
+        Pane *pane = editor.pane(side.pane);
+        open(editor, side, path(name));
+        QCOMPARE(hoverText(pane), path(name));
+    }
 }
 
 DUALPAD_TEST_MAIN(PaneFileTest)

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +63,7 @@ private slots:
     void crossPaneCommandsLeaveTheFocusAlone();
     void pasteIntoBoth();
     void pasteIntoBothWithoutTextChangesNothing();
+    void pasteBeyondThePaneMaximumIsRefused();
     void undoMarksThePaneModified_data();
     void undoMarksThePaneModified();
     void panesOwnUndoAndRedoKeysMarkItModified();
@@ -75,6 +77,7 @@ private slots:
     void joinedSaveSharesTheLeftSaveDialog();
     void joinedSaveFailureKeepsTheFlags();
     void joinedSaveOfAnEmptyPaneTakesNothingFromTheClipboard();
+    void joinedSaveHoldsMoreThanOnePaneCan();
     void joinedSaveKeepsTheBytesOfRealFiles_data();
     void joinedSaveKeepsTheBytesOfRealFiles();
 };
@@ -307,6 +310,31 @@ void TestTransfer::keysWorkFromEitherPane() {
     QCOMPARE(scene.right->toPlainText(), right);
 }
 
+// Text from another program that would take a pane past what a load may bring is refused whole.
+void TestTransfer::pasteBeyondThePaneMaximumIsRefused() {
+    Scene scene;
+    scene.left->setBytes("L");
+    scene.right->setBytes("R");
+    clipboard()->setText(QString(EditorTextFile::maximumBytes, u'x'));
+    scene.editor.choose("BothPaste");
+    for (Pane *pane : {scene.left, scene.right}) {
+        QCOMPARE(pane->bytes(), pane == scene.left ? QByteArray("L") : QByteArray("R"));
+        QVERIFY(!isModified(pane));
+    }
+}
+
+// Two panes together may hold more than one pane can; the joined file holds both.
+void TestTransfer::joinedSaveHoldsMoreThanOnePaneCan() {
+    Scene scene;
+    QByteArray line(78, 'x');
+    line.append("\r\n");
+    const QByteArray left = line.repeated(EditorTextFile::maximumBytes / line.size());
+    scene.left->setBytes(left);
+    scene.right->setBytes(line.repeated(1000));
+    scene.joinedSave("joined.txt");
+    QCOMPARE(QFileInfo(scene.path("joined.txt")).size(), left.size() + 1000 * line.size());
+}
+
 void TestTransfer::joinedSaveWritesLeftThenRight_data() {
     QTest::addColumn<QByteArray>("left");
     QTest::addColumn<QByteArray>("right");
@@ -444,7 +472,7 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     const QString rightPath = realText.filePath(rightFile);
 
     Scene scene;
-    const CodePage cp932("WINDOWS-31J");
+    const CodePage cp932("CP932");
     for (Pane *pane : {scene.left, scene.right, scene.buffer})
         pane->setCodePage(cp932);
     scene.open(scene.left, leftPath);

@@ -170,7 +170,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM",
             "offscreen:configfile=" +
                 QDir::current().relativeFilePath(screens.fileName()).toLocal8Bit());
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    CodePage::setSystem(CodePage("CP932"));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
     WorkAreaTest test;

@@ -62,6 +62,13 @@ editor = ElementTree.parse(f"{tree}/usr/share/metainfo/example.twoprograms.dualp
 assert editor.find("releases/release").get("version") == "1.0.0.0", "editor version"
 assert editor.find("description/p").text == "結構まともです", "editor description"
 for program in ("spellduel", "dualpad"):
+    # Neither program reads a command line, so neither may be offered files to open.
+    entry = open(f"{tree}/usr/share/applications/example.twoprograms.{program}.desktop").read()
+    assert "\nMimeType=" not in entry, f"{program} desktop entry claims MIME types"
+    exec_line = next(line for line in entry.splitlines() if line.startswith("Exec="))
+    assert "%" not in exec_line, f"{program} desktop entry passes arguments"
+    metainfo = ElementTree.parse(f"{tree}/usr/share/metainfo/example.twoprograms.{program}.metainfo.xml")
+    assert metainfo.find("provides/mediatype") is None, f"{program} metainfo claims MIME types"
     png = open(f"{tree}/usr/share/icons/hicolor/32x32/apps/example.twoprograms.{program}.png", "rb").read()
     assert png[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", png[16:24]) == (32, 32), f"{program} icon"
 EOF

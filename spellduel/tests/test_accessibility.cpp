@@ -1,9 +1,7 @@
 // The battle window as a screen reader reads it: over the AT-SPI accessibility bus, from
 // another process, while the window runs here. The test runs itself inside a private session
 // bus, so it needs no desktop session.
-#include "applicationsetup.h"
-#include "scriptedrandom.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -107,48 +105,14 @@ const Expected expectedControls[] = {
     {"theend1", "radio button", "", "最終究極合体スロット"},
 };
 
-} // namespace
-
-class AccessibilityTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void everyControlIsReadWithWhatItIs();
-    void namesAndStatesFollowTheGame();
-
-private:
-    QWidget *control(const char *name) const { return form->findChild<QWidget *>(name); }
-    void compareWithTheWindow(const QList<ReadNode> &controls);
-
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
-};
-
-void AccessibilityTest::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void AccessibilityTest::init() {
-    form = std::make_unique<TForm1>(random);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void AccessibilityTest::cleanup() {
-    form.reset();
-}
-
 // What the reader got must be what the player sees now: each control's caption or text, its
 // visibility, and the checked option.
-void AccessibilityTest::compareWithTheWindow(const QList<ReadNode> &controls) {
+void compareWithTheWindow(const FormFixture &fixture, const QList<ReadNode> &controls) {
     QCOMPARE(controls.size(), qsizetype(std::size(expectedControls)));
     for (qsizetype index = 0; index < controls.size(); ++index) {
         const Expected &expected = expectedControls[index];
         const ReadNode &read = controls[index];
-        QWidget *widget = control(expected.control);
+        QWidget *widget = fixture.window().findChild<QWidget *>(expected.control);
         const QByteArray where = QByteArray(expected.control) + ": ";
         QVERIFY2(read.role == QLatin1String(expected.role), where + read.role.toUtf8());
         QVERIFY2(read.description == QString::fromUtf8(expected.description),
@@ -168,14 +132,26 @@ void AccessibilityTest::compareWithTheWindow(const QList<ReadNode> &controls) {
     }
 }
 
-void AccessibilityTest::everyControlIsReadWithWhatItIs() {
+} // namespace
+
+class TestAccessibility : public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void everyControlIsReadWithWhatItIs();
+    void namesAndStatesFollowTheGame();
+};
+
+void TestAccessibility::everyControlIsReadWithWhatItIs() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
     const QList<ReadNode> tree = readTree();
     QVERIFY(tree.size() > 2);
     QCOMPARE(tree[0].role, QStringLiteral("application"));
     QCOMPARE(tree[1].role, QStringLiteral("frame"));
     QCOMPARE(tree[1].name, QStringLiteral("ソルベリカ"));
     const QList<ReadNode> controls = controlsOf(tree);
-    compareWithTheWindow(controls);
+    compareWithTheWindow(fixture, controls);
     // The fixed names, straight from the table: a label or caption read wrongly fails here too.
     for (qsizetype index = 0; index < controls.size(); ++index)
         QCOMPARE(controls[index].name, QString::fromUtf8(expectedControls[index].name));
@@ -185,15 +161,17 @@ void AccessibilityTest::everyControlIsReadWithWhatItIs() {
     }
 }
 
-void AccessibilityTest::namesAndStatesFollowTheGame() {
+void TestAccessibility::namesAndStatesFollowTheGame() {
     // Draw ファヤ, サダー, フリズ, ウォタ, エアル, which the final fusion turns into a shown slot.
-    random.push({0, 1, 2, 5, 6});
-    QTest::mouseClick(form->mahou, Qt::LeftButton);
-    QTest::mouseClick(form->theend, Qt::LeftButton);
-    QTest::mouseClick(control("waza2"), Qt::LeftButton);
-    QVERIFY(form->theend1->isVisible());
-    QVERIFY(form->waza2->isChecked());
-    compareWithTheWindow(controlsOf(readTree()));
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    fixture.random.push({0, 1, 2, 5, 6});
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    QTest::mouseClick(fixture.button("theend"), Qt::LeftButton);
+    QTest::mouseClick(fixture.option("waza2"), Qt::LeftButton);
+    QVERIFY(fixture.option("theend1")->isVisible());
+    QVERIFY(fixture.option("waza2")->isChecked());
+    compareWithTheWindow(fixture, controlsOf(readTree()));
 }
 
 int main(int argc, char *argv[]) {
@@ -209,9 +187,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    QApplication application(argc, argv);
-    AccessibilityTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibility>(argc, argv);
 }
 
 #include "test_accessibility.moc"

@@ -1,9 +1,7 @@
 // The battle window at a scale factor of 2, as on a high-density screen: every control keeps its
 // place and size in the window's own pixels, and every caption it can show fits inside it.
-#include "applicationsetup.h"
-#include "scriptedrandom.h"
-#include "spellcatalogue.h"
-#include "Unit1.h"
+#include "SpellCatalogue.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,45 +27,27 @@ int neededWidth(const QAbstractButton *control) {
 
 } // namespace
 
-class Scale2Test : public QObject {
+class TestAccessibilityScale2 : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void windowIsDrawnAtTwiceItsPixels();
     void everyCaptionFits();
     void longestSpellOfEachSlotFits_data();
     void longestSpellOfEachSlotFits();
-
-private:
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
 };
 
-void Scale2Test::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void Scale2Test::init() {
-    form = std::make_unique<TForm1>(random);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void Scale2Test::cleanup() {
-    form.reset();
-}
-
-void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
+void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
+    FormFixture fixture;
+    TForm1 *form = &fixture.window();
+    QVERIFY(fixture.show());
     QCOMPARE(form->devicePixelRatio(), 2.0);
     QCOMPARE(form->frameGeometry(), QRect(190, 105, 596, 470));
-    QCOMPARE(form->action->geometry(), QRect(80, 384, 121, 57));
+    QCOMPARE(fixture.button("action")->geometry(), QRect(80, 384, 121, 57));
     QCOMPARE(form->grab().size(), form->size() * 2);
 }
 
-void Scale2Test::everyCaptionFits() {
+void TestAccessibilityScale2::everyCaptionFits() {
 #ifdef Q_OS_WIN
     // Qt on Windows widens a face it emboldens by a pixel a character. The stand-in faces have
     // no bold of their own, so where the window's face is missing (wine, a Windows without
@@ -76,6 +56,9 @@ void Scale2Test::everyCaptionFits() {
         QSKIP(
             "the window's face is missing, and Windows widens the stand-in's emboldened captions");
 #endif
+    FormFixture fixture;
+    TForm1 *form = &fixture.window();
+    QVERIFY(fixture.show());
     for (const QLabel *label : form->findChildren<QLabel *>())
         QVERIFY2(neededWidth(label) <= label->width(), qPrintable(label->objectName()));
     for (const QAbstractButton *control : form->findChildren<QAbstractButton *>()) {
@@ -84,7 +67,7 @@ void Scale2Test::everyCaptionFits() {
     }
 }
 
-void Scale2Test::longestSpellOfEachSlotFits_data() {
+void TestAccessibilityScale2::longestSpellOfEachSlotFits_data() {
     QTest::addColumn<QString>("slot");
     QTest::addColumn<SlotGroup>("group");
     QTest::newRow("basic") << "waza1" << SlotGroup::Basic;
@@ -93,7 +76,10 @@ void Scale2Test::longestSpellOfEachSlotFits_data() {
     QTest::newRow("final") << "theend1" << SlotGroup::Final;
 }
 
-void Scale2Test::longestSpellOfEachSlotFits() {
+void TestAccessibilityScale2::longestSpellOfEachSlotFits() {
+    FormFixture fixture;
+    TForm1 *form = &fixture.window();
+    QVERIFY(fixture.show());
     QFETCH(QString, slot);
     QFETCH(SlotGroup, group);
     auto *option = form->findChild<QRadioButton *>(slot);
@@ -118,9 +104,7 @@ int main(int argc, char *argv[]) {
     screen.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
-    QApplication application(argc, argv);
-    Scale2Test test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibilityScale2>(argc, argv);
 }
 
 #include "test_accessibility_scale2.moc"

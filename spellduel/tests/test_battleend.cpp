@@ -1,7 +1,6 @@
-#include "applicationsetup.h"
-#include "boxanswerer.h"
-#include "formfixture.h"
-#include "programtitle.h"
+#include "BoxAnswerer.h"
+#include "ProgramTitle.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -9,19 +8,17 @@
 #include <QTest>
 
 // The window's state while a box is open: "omaehp iruhp katinuki | omae1 omae2 iru1 iru2".
-static QString snapshot(const TForm1 &form) {
-    return QStringList{
-        form.omaehp->text(), form.iruhp->text(), form.katinuki->text(), "|",
-        form.omae1->text(),  form.omae2->text(), form.iru1->text(),     form.iru2->text()}
+static QString snapshot(const FormFixture &fixture) {
+    const auto text = [&](const char *name) { return fixture.field(QLatin1String(name))->text(); };
+    return QStringList{text("omaehp"), text("iruhp"), text("katinuki"), "|",
+                       text("omae1"),  text("omae2"), text("iru1"),     text("iru2")}
         .join(' ');
 }
 
-class BattleEndTest : public QObject {
+class TestBattleEnd : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void endOfOneTurn_data();
     void endOfOneTurn();
     void boxLooksAndAnswers_data();
@@ -32,15 +29,7 @@ private slots:
     void spellsCarryIntoTheNextBattle();
 };
 
-void BattleEndTest::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void BattleEndTest::cleanup() {
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
-}
-
-void BattleEndTest::endOfOneTurn_data() {
+void TestBattleEnd::endOfOneTurn_data() {
     QTest::addColumn<QString>("start"); // "omaehp iruhp katinuki" before a plain attack
     QTest::addColumn<int>("roll");
     QTest::addColumn<QStringList>("whileOpen"); // snapshot per box
@@ -74,34 +63,34 @@ void BattleEndTest::endOfOneTurn_data() {
         << "3000 3000 0";
 }
 
-void BattleEndTest::endOfOneTurn() {
+void TestBattleEnd::endOfOneTurn() {
     QFETCH(QString, start);
     QFETCH(int, roll);
     QFETCH(QStringList, whileOpen);
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.omaehp->setText(start.section(' ', 0, 0));
-    form.iruhp->setText(start.section(' ', 1, 1));
-    form.katinuki->setText(start.section(' ', 2, 2));
+    QVERIFY(fixture.show());
+    fixture.field("omaehp")->setText(start.section(' ', 0, 0));
+    fixture.field("iruhp")->setText(start.section(' ', 1, 1));
+    fixture.field("katinuki")->setText(start.section(' ', 2, 2));
     QStringList seen;
-    BoxAnswerer answerer([&](QMessageBox *) { seen.append(snapshot(form)); });
+    BoxAnswerer answerer([&](QMessageBox *) { seen.append(snapshot(fixture)); });
     fixture.random.push({roll});
-    QTest::mouseClick(form.action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
     QCOMPARE(seen, whileOpen);
     QCOMPARE(answerer.answered(), whileOpen.size());
     QFETCH(QString, after);
-    QCOMPARE(
-        QStringList({form.omaehp->text(), form.iruhp->text(), form.katinuki->text()}).join(' '),
-        after);
+    QCOMPARE(QStringList({fixture.field("omaehp")->text(), fixture.field("iruhp")->text(),
+                          fixture.field("katinuki")->text()})
+                 .join(' '),
+             after);
     if (!whileOpen.isEmpty()) {
-        for (QLineEdit *line : {form.omae1, form.omae2, form.iru1, form.iru2})
+        for (QLineEdit *line : {fixture.field("omae1"), fixture.field("omae2"),
+                                fixture.field("iru1"), fixture.field("iru2")})
             QVERIFY(line->text().isEmpty());
     }
 }
 
-void BattleEndTest::boxLooksAndAnswers_data() {
+void TestBattleEnd::boxLooksAndAnswers_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("iruhp");
     QTest::addColumn<QString>("text");
@@ -113,21 +102,19 @@ void BattleEndTest::boxLooksAndAnswers_data() {
                                         << "イルイルにやられた!残念!";
 }
 
-void BattleEndTest::boxLooksAndAnswers() {
+void TestBattleEnd::boxLooksAndAnswers() {
     QFETCH(int, key);
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QFETCH(QString, iruhp);
-    form.iruhp->setText(iruhp);
-    form.omaehp->setText("400");
+    fixture.field("iruhp")->setText(iruhp);
+    fixture.field("omaehp")->setText("400");
     bool looked = false;
     BoxAnswerer answerer(
         [&](QMessageBox *box) {
             looked = true;
             QCOMPARE(box->windowTitle(), programTitle(QCoreApplication::applicationFilePath()));
-            QCOMPARE(box->windowTitle(), QStringLiteral("test_battleend"));
+            QCOMPARE(box->windowTitle(), QStringLiteral("spellduel_test_battleend"));
             QCOMPARE(box->icon(), QMessageBox::NoIcon);
             QCOMPARE(box->buttons().size(), 1);
             QCOMPARE(box->buttons().first()->text(), QStringLiteral("OK"));
@@ -140,121 +127,113 @@ void BattleEndTest::boxLooksAndAnswers() {
         },
         Qt::Key(key));
     fixture.random.push({0});
-    QTest::mouseClick(form.action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
     QVERIFY(looked);
     QFETCH(QString, text);
     QCOMPARE(answerer.texts(), QStringList{text});
-    QVERIFY(!QApplication::activeModalWidget());
 }
 
-void BattleEndTest::fullBattleToAWinThenToALoss() {
+void TestBattleEnd::fullBattleToAWinThenToALoss() {
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     QStringList seen;
-    BoxAnswerer answerer([&](QMessageBox *) { seen.append(snapshot(form)); });
+    BoxAnswerer answerer([&](QMessageBox *) { seen.append(snapshot(fixture)); });
     const auto turn = [&](QRadioButton *choice, int roll) {
         QTest::mouseClick(choice, Qt::LeftButton);
         fixture.random.push({roll});
-        QTest::mouseClick(form.action, Qt::LeftButton);
+        QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
     };
 
     fixture.random.push({5, 3, 0, 4, 6});
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
-    turn(form.waza1, 10); // ウォタ: opponent 2750, no move above 2000
-    turn(form.waza2, 0);  // リペル: player 2600 + 500
-    turn(form.waza4, 10); // ハズレ: nothing
-    QCOMPARE(snapshot(form).section(" |", 0, 0), QStringLiteral("3100 2750 0"));
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    turn(fixture.option("waza1"), 10); // ウォタ: opponent 2750, no move above 2000
+    turn(fixture.option("waza2"), 0);  // リペル: player 2600 + 500
+    turn(fixture.option("waza4"), 10); // ハズレ: nothing
+    QCOMPARE(snapshot(fixture).section(" |", 0, 0), QStringLiteral("3100 2750 0"));
     QCOMPARE(fixture.basicCaptions(), QStringList({"", "", "ファヤ", "", "エアル"}));
     for (int roll : {10, 10, 10, 11, 0, 0, 0, 0, 0})
-        turn(form.kougeki, roll);
+        turn(fixture.option("kougeki"), roll);
     QCOMPARE(fixture.basicCaptions(), QStringList(5));
-    QCOMPARE(snapshot(form).section(" |", 0, 0), QStringLiteral("100 50 0"));
+    QCOMPARE(snapshot(fixture).section(" |", 0, 0), QStringLiteral("100 50 0"));
     QVERIFY(seen.isEmpty());
-    turn(form.kougeki, 0); // both fall: a win only
+    turn(fixture.option("kougeki"), 0); // both fall: a win only
     QCOMPARE(seen, QStringList({"-300 -250 1 | お前の攻撃！ イルイルに300ダメージ！ "
                                 "イルイルの攻撃！ お前に400ダメージ！"}));
     QCOMPARE(answerer.texts(), QStringList({"イルイルを倒した!おめでとう!1回勝ち抜き"}));
-    QCOMPARE(snapshot(form), QStringLiteral("3000 4000 1 |    "));
+    QCOMPARE(snapshot(fixture), QStringLiteral("3000 4000 1 |    "));
 
     for (int i = 0; i < 7; ++i)
-        turn(form.kougeki, 0);
-    QCOMPARE(snapshot(form).section(" |", 0, 0), QStringLiteral("200 1900 1"));
-    turn(form.kougeki, 0);
+        turn(fixture.option("kougeki"), 0);
+    QCOMPARE(snapshot(fixture).section(" |", 0, 0), QStringLiteral("200 1900 1"));
+    turn(fixture.option("kougeki"), 0);
     QCOMPARE(seen.last(), QStringLiteral("-200 1600 0 | お前の攻撃！ イルイルに300ダメージ！ "
                                          "イルイルの攻撃！ お前に400ダメージ！"));
     QCOMPARE(answerer.texts().last(), QStringLiteral("イルイルにやられた!残念!"));
-    QCOMPARE(snapshot(form), QStringLiteral("3000 3000 0 |    "));
+    QCOMPARE(snapshot(fixture), QStringLiteral("3000 3000 0 |    "));
 
     // The streak starts again from 1.
-    form.iruhp->setText("100");
-    turn(form.kougeki, 10);
+    fixture.field("iruhp")->setText("100");
+    turn(fixture.option("kougeki"), 10);
     QCOMPARE(answerer.texts().last(), QStringLiteral("イルイルを倒した!おめでとう!1回勝ち抜き"));
     QCOMPARE(answerer.answered(), 3);
 }
 
-void BattleEndTest::timersTickWhileTheBoxIsOpen() {
+void TestBattleEnd::timersTickWhileTheBoxIsOpen() {
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     int ticks = 0;
-    connect(form.omega, &QTimer::timeout, this, [&] { ++ticks; });
+    connect(fixture.timer(), &QTimer::timeout, this, [&] { ++ticks; });
     fixture.setCaptions("theend1=アルティマ");
-    QTest::mouseClick(form.theend1, Qt::LeftButton);
+    QTest::mouseClick(fixture.option("theend1"), Qt::LeftButton);
     int ticksWhileOpen = 0;
     BoxAnswerer answerer([&](QMessageBox *) {
-        QVERIFY(form.omega->isActive());
-        QVERIFY(form.en->isVisible());
+        QVERIFY(fixture.timer()->isActive());
+        QVERIFY(fixture.control("en")->isVisible());
         const int before = ticks;
         QTest::qWait(350);
         ticksWhileOpen = ticks - before;
     });
     fixture.random.push({0});
-    QTest::mouseClick(form.action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
     QCOMPARE(answerer.answered(), 1);
     QVERIFY2(ticksWhileOpen >= 2, qPrintable(QString::number(ticksWhileOpen)));
-    form.omega->stop();
+    fixture.timer()->stop();
 }
 
-void BattleEndTest::finalSlotStaysShownUntilTheTurnEnds() {
+void TestBattleEnd::finalSlotStaysShownUntilTheTurnEnds() {
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions("waza1=ファヤ ra1=ファヤラ ga1=ファヤガ theend1=ヲメガ");
-    form.iruhp->setText("300");
+    fixture.field("iruhp")->setText("300");
     QString shownWhileOpen;
     BoxAnswerer answerer([&](QMessageBox *) {
-        for (QRadioButton *slot : {form.waza1, form.ra1, form.ga1, form.theend1})
+        for (QRadioButton *slot : {fixture.option("waza1"), fixture.option("ra1"),
+                                   fixture.option("ga1"), fixture.option("theend1")})
             shownWhileOpen +=
                 slot->objectName() + '=' + slot->text() + (slot->isVisible() ? "+ " : "- ");
     });
     fixture.random.push({0});
-    QTest::mouseClick(form.action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
     QCOMPARE(shownWhileOpen, QStringLiteral("waza1=+ ra1=- ga1=- theend1=ヲメガ+ "));
-    QVERIFY(!form.theend1->isVisible());
-    QVERIFY(form.theend1->text().isEmpty());
+    QVERIFY(!fixture.option("theend1")->isVisible());
+    QVERIFY(fixture.option("theend1")->text().isEmpty());
 }
 
-void BattleEndTest::spellsCarryIntoTheNextBattle() {
+void TestBattleEnd::spellsCarryIntoTheNextBattle() {
     FormFixture fixture(FormFixture::Box::Real);
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.random.push({0, 1, 2, 3, 6});
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
-    QTest::mouseClick(form.waza5, Qt::LeftButton);
-    form.iruhp->setText("250");
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    QTest::mouseClick(fixture.option("waza5"), Qt::LeftButton);
+    fixture.field("iruhp")->setText("250");
     BoxAnswerer answerer;
     fixture.random.push({10});
-    QTest::mouseClick(form.action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(fixture.basicCaptions(), QStringList({"ファヤ", "サダー", "フリズ", "リペル", ""}));
-    QVERIFY(form.waza5->isChecked());
-    QCOMPARE(form.iruhp->text(), QStringLiteral("4000"));
+    QVERIFY(fixture.option("waza5")->isChecked());
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("4000"));
 }
 
-QTEST_MAIN(BattleEndTest)
+SPELLDUEL_TEST_MAIN(TestBattleEnd)
 #include "test_battleend.moc"

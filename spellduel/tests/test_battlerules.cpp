@@ -1,15 +1,15 @@
-#include "battleend.h"
-#include "clockseededrandom.h"
-#include "hpnumber.h"
-#include "opponentmove.h"
-#include "programtitle.h"
-#include "scriptedrandom.h"
+#include "BattleEnd.h"
+#include "ClockSeededRandom.h"
+#include "HpNumber.h"
+#include "OpponentMove.h"
+#include "ProgramTitle.h"
+#include "ScriptedRandom.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(HpTarget)
 
-class BattleRulesTest : public QObject {
+class TestBattleRules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -25,7 +25,7 @@ private slots:
     void scriptedDrawsRecordTheirBounds();
 };
 
-void BattleRulesTest::opponentMoves_data() {
+void TestBattleRules::opponentMoves_data() {
     QTest::addColumn<int>("roll");
     QTest::addColumn<int>("opponentHp");
     QTest::addColumn<QString>("firstLine");
@@ -56,7 +56,7 @@ void BattleRulesTest::opponentMoves_data() {
     }
 }
 
-void BattleRulesTest::opponentMoves() {
+void TestBattleRules::opponentMoves() {
     QFETCH(int, roll);
     QFETCH(int, opponentHp);
     const OpponentMove move = opponentMove(roll, opponentHp);
@@ -67,7 +67,7 @@ void BattleRulesTest::opponentMoves() {
         QTEST(move.target, "target");
 }
 
-void BattleRulesTest::numberFields_data() {
+void TestBattleRules::numberFields_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("change");
     QTest::addColumn<int>("value");
@@ -81,7 +81,7 @@ void BattleRulesTest::numberFields_data() {
     QTest::newRow("32-bit wrap down") << "-2147483648" << -1 << -2147483647 - 1 << "2147483647";
 }
 
-void BattleRulesTest::numberFields() {
+void TestBattleRules::numberFields() {
     QFETCH(QString, text);
     QFETCH(int, change);
     QTEST(readNumber(text), "value");
@@ -89,14 +89,14 @@ void BattleRulesTest::numberFields() {
     QCOMPARE(numberText(-7), QStringLiteral("-7"));
 }
 
-void BattleRulesTest::battleEndTexts() {
+void TestBattleRules::battleEndTexts() {
     QCOMPARE(winMessage(3), QStringLiteral("イルイルを倒した!おめでとう!3回勝ち抜き"));
     QCOMPARE(lossMessage(), QStringLiteral("イルイルにやられた!残念!"));
     QCOMPARE(opponentHpAfterWin(1), 4000);
     QCOMPARE(opponentHpAfterWin(8), 11000);
 }
 
-void BattleRulesTest::programTitleFromFileName_data() {
+void TestBattleRules::programTitleFromFileName_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
     QTest::newRow("plain") << "/usr/bin/spellduel"
@@ -111,12 +111,12 @@ void BattleRulesTest::programTitleFromFileName_data() {
                                << "game";
 }
 
-void BattleRulesTest::programTitleFromFileName() {
+void TestBattleRules::programTitleFromFileName() {
     QFETCH(QString, path);
     QTEST(programTitle(path), "title");
 }
 
-void BattleRulesTest::clockSeedsTheGenerator() {
+void TestBattleRules::clockSeedsTheGenerator() {
     const auto sequence = [](int clockValue) {
         ClockSeededRandom random([clockValue] { return clockValue; });
         random.seedFromClock();
@@ -132,7 +132,7 @@ void BattleRulesTest::clockSeedsTheGenerator() {
     QVERIFY(now >= 0 && now < 24 * 60 * 60 * 1000);
 }
 
-void BattleRulesTest::drawsAreUniformBelowTheBound() {
+void TestBattleRules::drawsAreUniformBelowTheBound() {
     ClockSeededRandom random([] { return 4242; });
     random.seedFromClock();
     QList<int> counts(12);
@@ -146,7 +146,7 @@ void BattleRulesTest::drawsAreUniformBelowTheBound() {
         QVERIFY2(qAbs(count - draws / 12) < 500, qPrintable(QString::number(count)));
 }
 
-void BattleRulesTest::scriptedDrawsRecordTheirBounds() {
+void TestBattleRules::scriptedDrawsRecordTheirBounds() {
     ScriptedRandom random;
     random.push({3, 6});
     random.seedFromClock();
@@ -157,5 +157,5 @@ void BattleRulesTest::scriptedDrawsRecordTheirBounds() {
     QCOMPARE(random.remaining(), 0);
 }
 
-QTEST_APPLESS_MAIN(BattleRulesTest)
+QTEST_APPLESS_MAIN(TestBattleRules)
 #include "test_battlerules.moc"

@@ -1,5 +1,4 @@
-#include "applicationsetup.h"
-#include "formfixture.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,11 +8,10 @@
 #include <QStyle>
 #include <QTest>
 
-class BattleWindowTest : public QObject {
+class TestBattleWindow : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void startsInItsInitialState();
     void controlsStandWhereTheTableSays_data();
     void controlsStandWhereTheTableSays();
@@ -37,39 +35,36 @@ private slots:
     void closingDuringTheFinaleEndsAtOnce();
 };
 
-void BattleWindowTest::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void BattleWindowTest::startsInItsInitialState() {
+void TestBattleWindow::startsInItsInitialState() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    QVERIFY(form.kougeki->isChecked());
-    const auto options = form.client->findChildren<QRadioButton *>();
+    TForm1 &form = fixture.window();
+    QVERIFY(fixture.option("kougeki")->isChecked());
+    const auto options = fixture.control("client")->findChildren<QRadioButton *>();
     QCOMPARE(options.size(), 14);
     for (QRadioButton *option : options) {
-        QCOMPARE(option->parentWidget(), form.client);
-        QCOMPARE(option->isChecked(), option == form.kougeki);
+        QCOMPARE(option->parentWidget(), fixture.control("client"));
+        QCOMPARE(option->isChecked(), option == fixture.option("kougeki"));
     }
     QCOMPARE(fixture.basicCaptions(), QStringList(5));
     for (const char *name : {"ra1", "ra2", "ra3", "ra4", "ga1", "ga2", "ga3", "theend1"}) {
         QVERIFY(!fixture.option(name)->isVisibleTo(&form));
         QVERIFY(fixture.option(name)->text().isEmpty());
     }
-    QCOMPARE(form.omaehp->text(), QStringLiteral("3000"));
-    QCOMPARE(form.iruhp->text(), QStringLiteral("3000"));
-    QCOMPARE(form.katinuki->text(), QStringLiteral("0"));
-    for (QLineEdit *line : {form.omae1, form.omae2, form.iru1, form.iru2})
+    QCOMPARE(fixture.field("omaehp")->text(), QStringLiteral("3000"));
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("3000"));
+    QCOMPARE(fixture.field("katinuki")->text(), QStringLiteral("0"));
+    for (QLineEdit *line : {fixture.field("omae1"), fixture.field("omae2"), fixture.field("iru1"),
+                            fixture.field("iru2")})
         QVERIFY(line->text().isEmpty());
     for (QLineEdit *field : form.findChildren<QLineEdit *>())
         QVERIFY(field->isReadOnly());
-    QVERIFY(!form.en->isVisibleTo(&form));
-    QCOMPARE(form.en->geometry(), QRect(450, 150, 0, 0));
-    QCOMPARE(form.omega->interval(), 100);
-    QVERIFY(!form.omega->isActive());
+    QVERIFY(!fixture.control("en")->isVisibleTo(&form));
+    QCOMPARE(fixture.control("en")->geometry(), QRect(450, 150, 0, 0));
+    QCOMPARE(fixture.timer()->interval(), 100);
+    QVERIFY(!fixture.timer()->isActive());
 }
 
-void BattleWindowTest::controlsStandWhereTheTableSays_data() {
+void TestBattleWindow::controlsStandWhereTheTableSays_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds");
     QTest::addColumn<QString>("text");
@@ -117,14 +112,25 @@ void BattleWindowTest::controlsStandWhereTheTableSays_data() {
     row("theend1", 88, 224, 113, 17, "", false);
 }
 
-void BattleWindowTest::controlsStandWhereTheTableSays() {
+void TestBattleWindow::controlsStandWhereTheTableSays() {
     QFETCH(QString, name);
     FormFixture fixture;
-    QWidget *control = fixture.form->client->findChild<QWidget *>(name);
+    QWidget *control = fixture.control("client")->findChild<QWidget *>(name);
     QVERIFY(control);
-    QCOMPARE(control->parentWidget(), fixture.form->client);
-    QTEST(control->geometry(), "bounds");
-    QTEST(control->isVisibleTo(fixture.form.get()), "shown");
+    QCOMPARE(control->parentWidget(), fixture.control("client"));
+    QFETCH(QRect, bounds);
+    auto *label = qobject_cast<QLabel *>(control);
+    if (label && label != fixture.label("iruiru")) {
+        // A label keeps its place and takes the size of its text in whichever face stands in.
+        QCOMPARE(control->pos(), bounds.topLeft());
+        QCOMPARE(control->size(), label->sizeHint());
+        const QFontMetrics metrics = label->fontMetrics();
+        QVERIFY(metrics.horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(metrics.height() <= label->height());
+    } else {
+        QCOMPARE(control->geometry(), bounds);
+    }
+    QTEST(control->isVisibleTo(&fixture.window()), "shown");
     QString text;
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         text = button->text();
@@ -135,9 +141,9 @@ void BattleWindowTest::controlsStandWhereTheTableSays() {
     QTEST(text, "text");
 }
 
-void BattleWindowTest::fontsOfTheWindowAndItsControls() {
+void TestBattleWindow::fontsOfTheWindowAndItsControls() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     QCOMPARE(form.font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
     QCOMPARE(form.font().pixelSize(), 12);
     struct Expected {
@@ -147,10 +153,10 @@ void BattleWindowTest::fontsOfTheWindowAndItsControls() {
         bool italic;
     };
     const Expected expected[] = {
-        {form.Label1, 13, true, false}, {form.Label2, 13, true, false},
-        {form.action, 24, true, false}, {form.theend, 19, true, true},
-        {form.mahou, 12, false, false}, {form.kougeki, 12, false, false},
-        {form.omae1, 12, false, false}, {form.k, 12, false, false},
+        {fixture.label("Label1"), 13, true, false},  {fixture.label("Label2"), 13, true, false},
+        {fixture.button("action"), 24, true, false}, {fixture.button("theend"), 19, true, true},
+        {fixture.button("mahou"), 12, false, false}, {fixture.option("kougeki"), 12, false, false},
+        {fixture.field("omae1"), 12, false, false},  {fixture.label("k"), 12, false, false},
     };
     for (const Expected &e : expected) {
         const QFont font = e.control->font();
@@ -163,46 +169,47 @@ void BattleWindowTest::fontsOfTheWindowAndItsControls() {
     const QFontInfo resolved(form.font());
     QVERIFY2(resolved.family() == "IPAPGothic" || resolved.family() == "Noto Sans CJK JP",
              qPrintable(resolved.family()));
+    if (const QString face = qEnvironmentVariable("SPELLDUEL_STAND_IN_FACE"); !face.isEmpty())
+        QCOMPARE(resolved.family(), face);
 }
 
-void BattleWindowTest::windowCaptionBoundsAndLook() {
+void TestBattleWindow::windowCaptionBoundsAndLook() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     QCOMPARE(form.windowTitle(), QStringLiteral("ソルベリカ"));
     QCOMPARE(form.geometry(), QRect(190, 105, 596, 470));
     const QList<QSize> iconSizes = form.windowIcon().availableSizes();
     QCOMPARE(iconSizes, QList<QSize>({QSize(32, 32)}));
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
-    QCOMPARE(form.client->size(), QSize(585, 441));
+    QCOMPARE(fixture.control("client")->size(), QSize(585, 441));
     const Qt::WindowFlags flags = form.windowFlags();
     QVERIFY(flags.testFlag(Qt::Window));
     QVERIFY(form.minimumSize().width() < 596 && form.maximumSize().width() > 596);
 }
 
-void BattleWindowTest::scrollBarsOnlyWhenTheContentIsCut() {
+void TestBattleWindow::scrollBarsOnlyWhenTheContentIsCut() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
-    QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
+    TForm1 &form = fixture.window();
+    QVERIFY(fixture.show());
+    QVERIFY(!fixture.control<QScrollArea>("scrollArea")->horizontalScrollBar()->isVisible());
+    QVERIFY(!fixture.control<QScrollArea>("scrollArea")->verticalScrollBar()->isVisible());
     form.resize(400, 300);
-    QTRY_VERIFY(form.scrollArea->horizontalScrollBar()->isVisible());
-    QVERIFY(form.scrollArea->verticalScrollBar()->isVisible());
-    for (QScrollBar *bar :
-         {form.scrollArea->horizontalScrollBar(), form.scrollArea->verticalScrollBar()})
+    QTRY_VERIFY(fixture.control<QScrollArea>("scrollArea")->horizontalScrollBar()->isVisible());
+    QVERIFY(fixture.control<QScrollArea>("scrollArea")->verticalScrollBar()->isVisible());
+    for (QScrollBar *bar : {fixture.control<QScrollArea>("scrollArea")->horizontalScrollBar(),
+                            fixture.control<QScrollArea>("scrollArea")->verticalScrollBar()})
         QVERIFY(!(bar->focusPolicy() & Qt::TabFocus));
     // Resizing moves and scales nothing.
-    QCOMPARE(form.action->geometry(), QRect(80, 384, 121, 57));
-    QCOMPARE(form.client->size(), QSize(585, 441));
+    QCOMPARE(fixture.button("action")->geometry(), QRect(80, 384, 121, 57));
+    QCOMPARE(fixture.control("client")->size(), QSize(585, 441));
     form.resize(800, 600);
-    QTRY_VERIFY(!form.scrollArea->horizontalScrollBar()->isVisible());
-    QVERIFY(!form.scrollArea->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(!fixture.control<QScrollArea>("scrollArea")->horizontalScrollBar()->isVisible());
+    QVERIFY(!fixture.control<QScrollArea>("scrollArea")->verticalScrollBar()->isVisible());
 }
 
-void BattleWindowTest::pictureShowsItsTopLeftAtOwnSize() {
+void TestBattleWindow::pictureShowsItsTopLeftAtOwnSize() {
     FormFixture fixture;
-    QLabel *picture = fixture.form->iruiru;
+    QLabel *picture = fixture.label("iruiru");
     const QImage image = picture->pixmap().toImage();
     QCOMPARE(image.size(), QSize(280, 250));
     QCOMPARE(picture->alignment() & (Qt::AlignLeft | Qt::AlignTop), Qt::AlignLeft | Qt::AlignTop);
@@ -218,15 +225,13 @@ void BattleWindowTest::pictureShowsItsTopLeftAtOwnSize() {
     QCOMPARE(shown, expected);
 }
 
-void BattleWindowTest::circleIsNavyWithABlackOutline() {
+void TestBattleWindow::circleIsNavyWithABlackOutline() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.en->setGeometry(400, 100, 100, 100);
-    form.en->show();
-    const QImage window = form.client->grab().toImage();
-    const QImage picture = form.iruiru->pixmap().toImage();
+    QVERIFY(fixture.show());
+    fixture.control("en")->setGeometry(400, 100, 100, 100);
+    fixture.control("en")->show();
+    const QImage window = fixture.control("client")->grab().toImage();
+    const QImage picture = fixture.label("iruiru")->pixmap().toImage();
     QCOMPARE(window.pixelColor(450, 150), QColor(0, 0, 128));
     QCOMPARE(window.pixelColor(450, 100), QColor(Qt::black));
     QCOMPARE(window.pixelColor(499, 150), QColor(Qt::black));
@@ -234,71 +239,67 @@ void BattleWindowTest::circleIsNavyWithABlackOutline() {
     // Outside the circle, within its bounds, the picture shows through.
     QCOMPARE(window.pixelColor(401, 101), picture.pixelColor(401 - 320, 101 - 24));
     // Clicks go through the circle to whatever lies beneath.
-    QVERIFY(form.en->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(fixture.control("en")->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-void BattleWindowTest::onlyTheFiveHintedButtonsHaveTooltips() {
+void TestBattleWindow::onlyTheFiveHintedButtonsHaveTooltips() {
     FormFixture fixture;
     const QMap<QString, QString> hints = {
         {"mahou", "空いている選択肢に魔法を追加します"},  {"gattai1", "上と真ん中を合体させます。"},
         {"gattai2", "真ん中と下を合体させます"},          {"gattai5", "3つの魔法を合体させます"},
         {"action", "攻撃か魔法を選んだ後押してください"},
     };
-    QVERIFY(fixture.form->toolTip().isEmpty());
-    for (QWidget *widget : fixture.form->findChildren<QWidget *>()) {
+    QVERIFY(fixture.window().toolTip().isEmpty());
+    for (QWidget *widget : fixture.window().findChildren<QWidget *>()) {
         QCOMPARE(widget->toolTip(), hints.value(widget->objectName()));
         if (hints.contains(widget->objectName()))
             QCOMPARE(widget->toolTipDuration(), 2500);
     }
 }
 
-void BattleWindowTest::tooltipTiming() {
+void TestBattleWindow::tooltipTiming() {
     QCOMPARE(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
 }
 
-void BattleWindowTest::checkingAnOptionUnchecksTheOthers() {
+void TestBattleWindow::checkingAnOptionUnchecksTheOthers() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.waza3, Qt::LeftButton);
-    QVERIFY(form.waza3->isChecked());
-    QVERIFY(!form.kougeki->isChecked());
-    QTest::mouseClick(form.kougeki, Qt::LeftButton);
-    QVERIFY(form.kougeki->isChecked());
-    QVERIFY(!form.waza3->isChecked());
+    QVERIFY(fixture.show());
+    QTest::mouseClick(fixture.option("waza3"), Qt::LeftButton);
+    QVERIFY(fixture.option("waza3")->isChecked());
+    QVERIFY(!fixture.option("kougeki")->isChecked());
+    QTest::mouseClick(fixture.option("kougeki"), Qt::LeftButton);
+    QVERIFY(fixture.option("kougeki")->isChecked());
+    QVERIFY(!fixture.option("waza3")->isChecked());
 }
 
-void BattleWindowTest::hidingShowingAndCaptionsKeepTheCheckedState() {
+void TestBattleWindow::hidingShowingAndCaptionsKeepTheCheckedState() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions(QStringLiteral("ra2=グラビ"));
-    QTest::mouseClick(form.ra2, Qt::LeftButton);
-    QVERIFY(form.ra2->isChecked());
+    QTest::mouseClick(fixture.option("ra2"), Qt::LeftButton);
+    QVERIFY(fixture.option("ra2")->isChecked());
 
-    form.ra2->setText(QString());
-    QVERIFY(form.ra2->isChecked());
-    form.ra2->hide();
-    QVERIFY(form.ra2->isChecked());
-    for (QRadioButton *option : form.client->findChildren<QRadioButton *>())
+    fixture.option("ra2")->setText(QString());
+    QVERIFY(fixture.option("ra2")->isChecked());
+    fixture.option("ra2")->hide();
+    QVERIFY(fixture.option("ra2")->isChecked());
+    for (QRadioButton *option : fixture.control("client")->findChildren<QRadioButton *>())
         QCOMPARE(option->isChecked() && option->isVisible(), false);
 
-    form.ra1->show(); // a hidden slot shown again is not checked by that
-    QVERIFY(!form.ra1->isChecked());
-    form.ra2->setText(QStringLiteral("ホーリ"));
-    form.ra2->show();
-    QVERIFY(form.ra2->isChecked());
+    fixture.option("ra1")->show(); // a hidden slot shown again is not checked by that
+    QVERIFY(!fixture.option("ra1")->isChecked());
+    fixture.option("ra2")->setText(QStringLiteral("ホーリ"));
+    fixture.option("ra2")->show();
+    QVERIFY(fixture.option("ra2")->isChecked());
 
     // A click on a shown option unchecks the hidden checked one.
-    form.ra2->hide();
-    QTest::mouseClick(form.waza1, Qt::LeftButton);
-    QVERIFY(form.waza1->isChecked());
-    QVERIFY(!form.ra2->isChecked());
+    fixture.option("ra2")->hide();
+    QTest::mouseClick(fixture.option("waza1"), Qt::LeftButton);
+    QVERIFY(fixture.option("waza1")->isChecked());
+    QVERIFY(!fixture.option("ra2")->isChecked());
 }
 
-void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt_data() {
+void TestBattleWindow::clickingAnywhereOnAnOptionChecksIt_data() {
     QTest::addColumn<QPoint>("position");
     QTest::newRow("top left") << QPoint(0, 0);
     QTest::newRow("centre") << QPoint(36, 8);
@@ -306,39 +307,33 @@ void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt_data() {
     QTest::newRow("right edge middle") << QPoint(70, 8);
 }
 
-void BattleWindowTest::clickingAnywhereOnAnOptionChecksIt() {
+void TestBattleWindow::clickingAnywhereOnAnOptionChecksIt() {
     QFETCH(QPoint, position);
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.waza2->setText(QStringLiteral("ファヤ"));
-    QTest::mouseClick(form.waza2, Qt::LeftButton, {}, position);
-    QVERIFY(form.waza2->isChecked());
-    QVERIFY(!form.kougeki->isChecked());
+    QVERIFY(fixture.show());
+    fixture.option("waza2")->setText(QStringLiteral("ファヤ"));
+    QTest::mouseClick(fixture.option("waza2"), Qt::LeftButton, {}, position);
+    QVERIFY(fixture.option("waza2")->isChecked());
+    QVERIFY(!fixture.option("kougeki")->isChecked());
     // An empty slot is still an option.
-    QTest::mouseClick(form.waza5, Qt::LeftButton, {}, position);
-    QVERIFY(form.waza5->isChecked());
+    QTest::mouseClick(fixture.option("waza5"), Qt::LeftButton, {}, position);
+    QVERIFY(fixture.option("waza5")->isChecked());
 }
 
-void BattleWindowTest::clickingTheCheckedOptionChangesNothing() {
+void TestBattleWindow::clickingTheCheckedOptionChangesNothing() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy toggles(form.kougeki, &QAbstractButton::toggled);
-    QTest::mouseClick(form.kougeki, Qt::LeftButton);
-    QVERIFY(form.kougeki->isChecked());
+    QVERIFY(fixture.show());
+    QSignalSpy toggles(fixture.option("kougeki"), &QAbstractButton::toggled);
+    QTest::mouseClick(fixture.option("kougeki"), Qt::LeftButton);
+    QVERIFY(fixture.option("kougeki")->isChecked());
     QCOMPARE(toggles.count(), 0);
     QCOMPARE(fixture.random.boundsAsked(), QList<int>());
 }
 
-void BattleWindowTest::focusStartsOnDrawButtonAndEnterPressesIt() {
+void TestBattleWindow::focusStartsOnDrawButtonAndEnterPressesIt() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QCOMPARE(QApplication::focusWidget(), form.mahou);
+    QVERIFY(fixture.showActive());
+    QCOMPARE(QApplication::focusWidget(), fixture.button("mahou"));
     fixture.random.push({0, 1, 2, 3, 4});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(fixture.basicCaptions(),
@@ -348,19 +343,17 @@ void BattleWindowTest::focusStartsOnDrawButtonAndEnterPressesIt() {
     QCOMPARE(fixture.random.remaining(), 0);
 }
 
-void BattleWindowTest::spacePressesTheFocusedButton() {
+void TestBattleWindow::spacePressesTheFocusedButton() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.action->setFocus();
+    QVERIFY(fixture.showActive());
+    fixture.button("action")->setFocus();
     fixture.random.push({0});
-    QTest::keyClick(form.action, Qt::Key_Space);
-    QCOMPARE(form.iru1->text(), QStringLiteral("イルイルの攻撃！"));
+    QTest::keyClick(fixture.button("action"), Qt::Key_Space);
+    QCOMPARE(fixture.field("iru1")->text(), QStringLiteral("イルイルの攻撃！"));
     QCOMPARE(fixture.random.remaining(), 0);
 }
 
-void BattleWindowTest::tabVisitsTheCheckedOptionOnly_data() {
+void TestBattleWindow::tabVisitsTheCheckedOptionOnly_data() {
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("hidden"); // hidden again after checking
@@ -398,14 +391,12 @@ void BattleWindowTest::tabVisitsTheCheckedOptionOnly_data() {
                                 << "" << final;
 }
 
-void BattleWindowTest::tabVisitsTheCheckedOptionOnly() {
+void TestBattleWindow::tabVisitsTheCheckedOptionOnly() {
     QFETCH(QString, checked);
     QFETCH(QString, shown);
     QFETCH(QString, hidden);
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(fixture.showActive());
     for (const QString &name : shown.split(' ', Qt::SkipEmptyParts))
         fixture.option(name)->show();
     QTest::mouseClick(fixture.option(checked), Qt::LeftButton);
@@ -413,7 +404,7 @@ void BattleWindowTest::tabVisitsTheCheckedOptionOnly() {
     for (const QString &name : hidden.split(' ', Qt::SkipEmptyParts))
         fixture.option(name)->hide();
 
-    form.mahou->setFocus();
+    fixture.button("mahou")->setFocus();
     QStringList visited;
     QWidget *start = nullptr;
     // Walk one full round of the tab order, starting wherever it begins after mahou.
@@ -434,24 +425,22 @@ void BattleWindowTest::tabVisitsTheCheckedOptionOnly() {
     QCOMPARE(visited, rotated);
 }
 
-void BattleWindowTest::seededOnceFromTheClock() {
+void TestBattleWindow::seededOnceFromTheClock() {
     FormFixture fixture;
     QCOMPARE(fixture.random.seedCount(), 1);
-    fixture.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QVERIFY(fixture.show());
     QCOMPARE(fixture.random.seedCount(), 1);
 }
 
-void BattleWindowTest::closingDuringTheFinaleEndsAtOnce() {
+void TestBattleWindow::closingDuringTheFinaleEndsAtOnce() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TForm1 &form = fixture.window();
+    QVERIFY(fixture.show());
     fixture.setCaptions(QStringLiteral("theend1=ヲメガ"));
-    form.theend1->setChecked(true);
+    fixture.option("theend1")->setChecked(true);
     fixture.random.push({0});
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QVERIFY(form.omega->isActive());
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QVERIFY(fixture.timer()->isActive());
     // The event loop ends as soon as the window closes, although the finale timer still runs.
     QTimer::singleShot(0, &form, &QWidget::close);
     QTimer safety;
@@ -463,5 +452,5 @@ void BattleWindowTest::closingDuringTheFinaleEndsAtOnce() {
     QVERIFY(elapsed.elapsed() < 1000);
 }
 
-QTEST_MAIN(BattleWindowTest)
+SPELLDUEL_TEST_MAIN(TestBattleWindow)
 #include "test_battlewindow.moc"

@@ -1,25 +1,19 @@
-#include "applicationsetup.h"
-#include "formfixture.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QTest>
 
-class DrawingTest : public QObject {
+class TestDrawing : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void fillsOnlyEmptySlots_data();
     void fillsOnlyEmptySlots();
     void changesNothingElse();
     void checkedEmptySlotStaysCheckedAndIsFilled();
 };
 
-void DrawingTest::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void DrawingTest::fillsOnlyEmptySlots_data() {
+void TestDrawing::fillsOnlyEmptySlots_data() {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QList<int>>("draws");
     QTest::addColumn<QStringList>("after");
@@ -39,57 +33,52 @@ void DrawingTest::fillsOnlyEmptySlots_data() {
         << QStringList{"フリズ", "x", "フリズ", "フリズ", "グラビ"};
 }
 
-void DrawingTest::fillsOnlyEmptySlots() {
+void TestDrawing::fillsOnlyEmptySlots() {
     QFETCH(QStringList, before);
     QFETCH(QList<int>, draws);
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QRadioButton *basics[] = {form.waza1, form.waza2, form.waza3, form.waza4, form.waza5};
+    QVERIFY(fixture.show());
     for (int index = 0; index < 5; ++index)
-        basics[index]->setText(before.at(index));
+        fixture.option(QStringLiteral("waza%1").arg(index + 1))->setText(before.at(index));
     for (int value : draws)
         fixture.random.push({value});
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
     QTEST(fixture.basicCaptions(), "after");
     QCOMPARE(fixture.random.boundsAsked(), QList<int>(5, 7));
 }
 
-void DrawingTest::changesNothingElse() {
+void TestDrawing::changesNothingElse() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     fixture.setCaptions("ra2=グラビ");
-    form.omaehp->setText("-5");
-    form.iru1->setText("イルイルの攻撃！");
+    fixture.field("omaehp")->setText("-5");
+    fixture.field("iru1")->setText("イルイルの攻撃！");
     fixture.random.push({1, 1, 1, 1, 1});
-    form.mahou->click();
-    QVERIFY(form.kougeki->isChecked());
-    QCOMPARE(form.ra2->text(), QStringLiteral("グラビ"));
-    QVERIFY(form.ra2->isVisibleTo(&form));
-    QVERIFY(!form.ra1->isVisibleTo(&form));
-    QCOMPARE(form.omaehp->text(), QStringLiteral("-5"));
-    QCOMPARE(form.iruhp->text(), QStringLiteral("3000"));
-    QCOMPARE(form.katinuki->text(), QStringLiteral("0"));
-    QCOMPARE(form.iru1->text(), QStringLiteral("イルイルの攻撃！"));
-    QVERIFY(form.omae1->text().isEmpty());
+    fixture.button("mahou")->click();
+    QVERIFY(fixture.option("kougeki")->isChecked());
+    QCOMPARE(fixture.option("ra2")->text(), QStringLiteral("グラビ"));
+    QVERIFY(fixture.option("ra2")->isVisibleTo(&form));
+    QVERIFY(!fixture.option("ra1")->isVisibleTo(&form));
+    QCOMPARE(fixture.field("omaehp")->text(), QStringLiteral("-5"));
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("3000"));
+    QCOMPARE(fixture.field("katinuki")->text(), QStringLiteral("0"));
+    QCOMPARE(fixture.field("iru1")->text(), QStringLiteral("イルイルの攻撃！"));
+    QVERIFY(fixture.field("omae1")->text().isEmpty());
     QVERIFY(fixture.announcements.isEmpty());
 }
 
-void DrawingTest::checkedEmptySlotStaysCheckedAndIsFilled() {
+void TestDrawing::checkedEmptySlotStaysCheckedAndIsFilled() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.waza4, Qt::LeftButton);
+    QVERIFY(fixture.show());
+    QTest::mouseClick(fixture.option("waza4"), Qt::LeftButton);
     fixture.random.push({0, 0, 0, 5, 0});
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
-    QVERIFY(form.waza4->isChecked());
-    QCOMPARE(form.waza4->text(), QStringLiteral("ウォタ"));
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
+    QVERIFY(fixture.option("waza4")->isChecked());
+    QCOMPARE(fixture.option("waza4")->text(), QStringLiteral("ウォタ"));
     fixture.random.push({10});
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QCOMPARE(form.iruhp->text(), QStringLiteral("2750"));
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("2750"));
 }
 
-QTEST_MAIN(DrawingTest)
+SPELLDUEL_TEST_MAIN(TestDrawing)
 #include "test_drawing.moc"

@@ -1,7 +1,5 @@
 // The finale on the real battle window: cast a final spell, then drive the timer's ticks.
-#include "battleendbox.h"
-#include "scriptedrandom.h"
-#include "Unit1.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,107 +11,92 @@ QRect centred(int size) {
     return {450 - size / 2, 150 - size / 2, size, size};
 }
 
-} // namespace
-
-class FinaleFormTest : public QObject {
-    Q_OBJECT
-private slots:
-    void init();
-    void cleanup();
-    void firstAndLaterRuns();
-    void startWhileRunningChangesNothing();
-    void circleIsPaintedOverThePicture();
-    void ticksGoOnBehindTheBattleEndBox();
-    void closingTheWindowEndsTheProgram();
-
-private:
-    void castFinalSpell();
-    // Ticks until the timer stops, checking the circle after each tick that leaves it running.
-    int ticksUntilStop(int firstSize);
-
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
-    QStringList announcements;
-};
-
-void FinaleFormTest::init() {
-    form = std::make_unique<TForm1>(random);
-    form->announceBattleEnd = [this](const QString &text) { announcements << text; };
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void FinaleFormTest::cleanup() {
-    form.reset();
-    announcements.clear();
-}
-
 // Five blank spells fused into "ヲメガ" and cast; the opponent does nothing meanwhile.
-void FinaleFormTest::castFinalSpell() {
-    for (QRadioButton *slot : {form->waza1, form->waza2, form->waza3, form->waza4, form->waza5})
-        slot->setText(QStringLiteral("ハズレ"));
-    QTest::mouseClick(form->theend, Qt::LeftButton);
-    QTest::mouseClick(form->theend1, Qt::LeftButton);
-    random.push({9});
-    QTest::mouseClick(form->action, Qt::LeftButton);
+void castFinalSpell(FormFixture &fixture) {
+    fixture.setCaptions(
+        QStringLiteral("waza1=ハズレ waza2=ハズレ waza3=ハズレ waza4=ハズレ waza5=ハズレ"));
+    QTest::mouseClick(fixture.button("theend"), Qt::LeftButton);
+    QTest::mouseClick(fixture.option("theend1"), Qt::LeftButton);
+    fixture.random.push({9});
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
 }
 
-int FinaleFormTest::ticksUntilStop(int firstSize) {
+// Ticks until the timer stops, checking the circle after each tick that leaves it running.
+int ticksUntilStop(FormFixture &fixture, int firstSize) {
     int ticks = 0;
-    while (form->omega->isActive() && ticks < 100) {
-        form->omegaTimer();
+    while (fixture.timer()->isActive() && ticks < 100) {
+        fixture.tick();
         ++ticks;
-        if (form->omega->isActive() &&
-            (form->en->isHidden() || form->en->geometry() != centred(firstSize + 10 * (ticks - 1))))
+        if (fixture.timer()->isActive() &&
+            (fixture.control("en")->isHidden() ||
+             fixture.control("en")->geometry() != centred(firstSize + 10 * (ticks - 1))))
             return -ticks;
     }
     return ticks;
 }
 
-void FinaleFormTest::firstAndLaterRuns() {
-    QCOMPARE(form->omega->interval(), 100);
-    QVERIFY(!form->omega->isActive());
-    castFinalSpell();
-    QVERIFY(form->omega->isActive());
-    QVERIFY(form->en->isVisible());
-    QCOMPARE(form->en->geometry(), centred(0));
-    QCOMPARE(ticksUntilStop(10), 24);
-    QVERIFY(form->en->isHidden());
-    QCOMPARE(form->en->geometry(), centred(10));
+} // namespace
+
+class TestFinaleForm : public WindowTest {
+    Q_OBJECT
+private slots:
+    void firstAndLaterRuns();
+    void startWhileRunningChangesNothing();
+    void circleIsPaintedOverThePicture();
+    void ticksGoOnBehindTheBattleEndBox();
+    void closingTheWindowEndsTheProgram();
+};
+
+void TestFinaleForm::firstAndLaterRuns() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    QCOMPARE(fixture.timer()->interval(), 100);
+    QVERIFY(!fixture.timer()->isActive());
+    castFinalSpell(fixture);
+    QVERIFY(fixture.timer()->isActive());
+    QVERIFY(fixture.control("en")->isVisible());
+    QCOMPARE(fixture.control("en")->geometry(), centred(0));
+    QCOMPARE(ticksUntilStop(fixture, 10), 24);
+    QVERIFY(fixture.control("en")->isHidden());
+    QCOMPARE(fixture.control("en")->geometry(), centred(10));
 
     for (int run = 2; run <= 3; ++run) {
-        castFinalSpell();
-        QVERIFY(form->en->isVisible());
-        QCOMPARE(form->en->geometry(), centred(10));
-        QCOMPARE(ticksUntilStop(20), 23);
-        QVERIFY(form->en->isHidden());
-        QCOMPARE(form->en->geometry(), centred(10));
+        castFinalSpell(fixture);
+        QVERIFY(fixture.control("en")->isVisible());
+        QCOMPARE(fixture.control("en")->geometry(), centred(10));
+        QCOMPARE(ticksUntilStop(fixture, 20), 23);
+        QVERIFY(fixture.control("en")->isHidden());
+        QCOMPARE(fixture.control("en")->geometry(), centred(10));
     }
 }
 
-void FinaleFormTest::startWhileRunningChangesNothing() {
-    castFinalSpell();
+void TestFinaleForm::startWhileRunningChangesNothing() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    castFinalSpell(fixture);
     for (int tick = 0; tick < 5; ++tick)
-        form->omegaTimer();
+        fixture.tick();
     // Let part of the interval pass without handling events: a restarted timer would wait
     // a whole interval again.
     QTest::qSleep(60);
-    const int remaining = form->omega->remainingTime();
-    castFinalSpell();
-    QVERIFY2(form->omega->remainingTime() <= remaining, "the timer was restarted");
-    QCOMPARE(form->en->geometry(), centred(50));
-    QCOMPARE(ticksUntilStop(60), 24 - 5);
+    const int remaining = fixture.timer()->remainingTime();
+    castFinalSpell(fixture);
+    QVERIFY2(fixture.timer()->remainingTime() <= remaining, "the timer was restarted");
+    QCOMPARE(fixture.control("en")->geometry(), centred(50));
+    QCOMPARE(ticksUntilStop(fixture, 60), 24 - 5);
 }
 
-void FinaleFormTest::circleIsPaintedOverThePicture() {
+void TestFinaleForm::circleIsPaintedOverThePicture() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
     const QPoint centre(450, 150);
     const QPoint abovePicture(450, 30);
-    const QImage before = form->client->grab().toImage();
-    castFinalSpell();
+    const QImage before = fixture.control("client")->grab().toImage();
+    castFinalSpell(fixture);
     for (int tick = 0; tick < 23; ++tick)
-        form->omegaTimer();
-    QCOMPARE(form->en->geometry(), centred(230));
-    const QImage shown = form->client->grab().toImage();
+        fixture.tick();
+    QCOMPARE(fixture.control("en")->geometry(), centred(230));
+    const QImage shown = fixture.control("client")->grab().toImage();
     QCOMPARE(shown.pixelColor(centre), QColor(0, 0, 128));
     QVERIFY(before.pixelColor(centre) != QColor(0, 0, 128));
     // The outline: the topmost point of the circle is dark, and the picture shows above it.
@@ -122,8 +105,9 @@ void FinaleFormTest::circleIsPaintedOverThePicture() {
 }
 
 // An animation started in the turn that wins the battle plays on behind the real box.
-void FinaleFormTest::ticksGoOnBehindTheBattleEndBox() {
-    form->announceBattleEnd = showBattleEndBox;
+void TestFinaleForm::ticksGoOnBehindTheBattleEndBox() {
+    FormFixture fixture(FormFixture::Box::Real);
+    QVERIFY(fixture.show());
     int sizeWhenOpened = -1;
     int sizeWhenAnswered = -1;
     QString text;
@@ -134,29 +118,32 @@ void FinaleFormTest::ticksGoOnBehindTheBattleEndBox() {
         if (box == nullptr)
             return;
         if (sizeWhenOpened < 0) {
-            sizeWhenOpened = form->en->width();
+            sizeWhenOpened = fixture.control("en")->width();
             text = box->text();
             waited.start();
         }
         // Answer after a few ticks behind the box, or give up after a while.
-        if (form->en->width() >= sizeWhenOpened + 50 || waited.elapsed() > 20000) {
-            sizeWhenAnswered = form->en->width();
+        if (fixture.control("en")->width() >= sizeWhenOpened + 50 || waited.elapsed() > 20000) {
+            sizeWhenAnswered = fixture.control("en")->width();
             answerer.stop();
             QTest::keyClick(box, Qt::Key_Return);
         }
     });
     answerer.start(10);
-    castFinalSpell();
+    castFinalSpell(fixture);
     QCOMPARE(text, QStringLiteral("イルイルを倒した!おめでとう!1回勝ち抜き"));
     QVERIFY2(sizeWhenAnswered >= sizeWhenOpened + 50,
              qPrintable(QStringLiteral("%1 -> %2").arg(sizeWhenOpened).arg(sizeWhenAnswered)));
-    QVERIFY(form->omega->isActive());
-    QCOMPARE(form->iruhp->text(), QStringLiteral("4000"));
+    QVERIFY(fixture.timer()->isActive());
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("4000"));
 }
 
-void FinaleFormTest::closingTheWindowEndsTheProgram() {
-    castFinalSpell();
-    QVERIFY(form->omega->isActive());
+void TestFinaleForm::closingTheWindowEndsTheProgram() {
+    FormFixture fixture;
+    TForm1 *form = &fixture.window();
+    QVERIFY(fixture.show());
+    castFinalSpell(fixture);
+    QVERIFY(fixture.timer()->isActive());
     bool gaveUp = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -165,10 +152,10 @@ void FinaleFormTest::closingTheWindowEndsTheProgram() {
         QCoreApplication::quit();
     });
     watchdog.start(5000);
-    QTimer::singleShot(0, form.get(), &QWidget::close);
+    QTimer::singleShot(0, form, &QWidget::close);
     QApplication::exec();
     QVERIFY2(!gaveUp, "the event loop went on after the window closed");
 }
 
-QTEST_MAIN(FinaleFormTest)
+SPELLDUEL_TEST_MAIN(TestFinaleForm)
 #include "test_finale_form.moc"

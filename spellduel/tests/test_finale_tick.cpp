@@ -1,13 +1,13 @@
 // The finale's tick sequence, driven by hand: a start switches the timer on and shows the
 // circle; each tick applies the tick rule the way the timer handler does.
-#include "finale.h"
+#include "Finale.h"
 
 #include <QTest>
 
 namespace {
 
 struct Finale {
-    CircleBounds circle;
+    CircleBounds circle{450, 150, 0, 0}; // as the window defines it
     bool shown = false;
     bool timerOn = false;
 
@@ -60,7 +60,7 @@ char *toString(const CircleBounds &circle) {
                                .arg(circle.top));
 }
 
-class FinaleTickTest : public QObject {
+class TestFinaleTick : public QObject {
     Q_OBJECT
 private slots:
     void firstRunLasts24Ticks() {
@@ -100,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(FinaleTickTest)
+QTEST_APPLESS_MAIN(TestFinaleTick)
 #include "test_finale_tick.moc"

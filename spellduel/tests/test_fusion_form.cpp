@@ -1,19 +1,14 @@
 // The fusion buttons of the real battle window: click them, read the slots' captions and
 // visibility.
-#include "scriptedrandom.h"
-#include "Unit1.h"
+#include "SpellNames.h"
+#include "WindowTest.h"
 
 #include <QTest>
 
 namespace {
 
-const QString fire = QStringLiteral("ファヤ");
-const QString thunder = QStringLiteral("サダー");
-const QString ice = QStringLiteral("フリズ");
-const QString repair = QStringLiteral("リペル");
-const QString blank = QStringLiteral("ハズレ");
-const QString water = QStringLiteral("ウォタ");
-const QString air = QStringLiteral("エアル");
+using namespace Spells;
+
 const QString earlierCaption = QStringLiteral("前の呪文");
 const QString endsHidden = QStringLiteral("(hidden, caption kept)");
 
@@ -36,54 +31,29 @@ protected:
     }
 };
 
+void setBasicSlots(FormFixture &fixture, const QStringList &captions) {
+    for (int slot = 0; slot < 5; ++slot)
+        fixture.option(QStringLiteral("waza%1").arg(slot + 1))->setText(captions.value(slot));
+}
+
+void pressButton(FormFixture &fixture, const QString &button) {
+    QTest::mouseClick(fixture.window().findChild<QPushButton *>(button), Qt::LeftButton);
+}
+
 } // namespace
 
-class FusionFormTest : public QObject {
+class TestFusionForm : public WindowTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void press_data();
     void press();
     void threeBlankSpellsLeaveTheSlotHidden();
     void repeatedPresses();
     void checkedStateIsLeftAlone();
     void hiddenCheckedSlotComesBackChecked();
-
-private:
-    QRadioButton *option(const QString &name) { return form->findChild<QRadioButton *>(name); }
-    void openWindow();
-    void setBasicSlots(const QStringList &captions);
-    void press(const QString &button);
-
-    ScriptedRandom random;
-    std::unique_ptr<TForm1> form;
 };
 
-void FusionFormTest::init() {
-    openWindow();
-}
-
-void FusionFormTest::openWindow() {
-    form = std::make_unique<TForm1>(random);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void FusionFormTest::cleanup() {
-    form.reset();
-}
-
-void FusionFormTest::setBasicSlots(const QStringList &captions) {
-    for (int slot = 0; slot < 5; ++slot)
-        option(QStringLiteral("waza%1").arg(slot + 1))->setText(captions.value(slot));
-}
-
-void FusionFormTest::press(const QString &button) {
-    QTest::mouseClick(form->findChild<QPushButton *>(button), Qt::LeftButton);
-}
-
-void FusionFormTest::press_data() {
+void TestFusionForm::press_data() {
     QTest::addColumn<QStringList>("basicSlots");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("result"); // empty: the slot is left as it was
@@ -120,19 +90,20 @@ void FusionFormTest::press_data() {
 
 // Every press must give the same result whatever the slot showed before, and touch no other
 // fused slot.
-void FusionFormTest::press() {
+void TestFusionForm::press() {
     QFETCH(QStringList, basicSlots);
     QFETCH(QString, button);
     QFETCH(QString, result);
     const QString written = fusedSlots[fusionButtons.indexOf(button)];
     for (bool shownBefore : {false, true}) {
-        openWindow();
-        setBasicSlots(basicSlots);
-        option(written)->setText(earlierCaption);
-        option(written)->setVisible(shownBefore);
-        press(button);
+        FormFixture fixture;
+        QVERIFY(fixture.show());
+        setBasicSlots(fixture, basicSlots);
+        fixture.option(written)->setText(earlierCaption);
+        fixture.option(written)->setVisible(shownBefore);
+        pressButton(fixture, button);
         for (const QString &name : fusedSlots) {
-            QRadioButton *slot = option(name);
+            QRadioButton *slot = fixture.option(name);
             if (name != written) {
                 QVERIFY2(slot->isHidden() && slot->text().isEmpty(), qPrintable(name));
             } else if (result.isEmpty()) {
@@ -147,67 +118,76 @@ void FusionFormTest::press() {
             }
         }
         for (int slot = 0; slot < 5; ++slot)
-            QCOMPARE(option(QStringLiteral("waza%1").arg(slot + 1))->text(),
+            QCOMPARE(fixture.option(QStringLiteral("waza%1").arg(slot + 1))->text(),
                      basicSlots.value(slot));
     }
 }
 
-void FusionFormTest::threeBlankSpellsLeaveTheSlotHidden() {
-    setBasicSlots(QStringList(5, blank));
+void TestFusionForm::threeBlankSpellsLeaveTheSlotHidden() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, QStringList(5, blank));
     VisibilityLog log;
-    form->ga1->installEventFilter(&log);
-    press("gattai5");
+    fixture.option("ga1")->installEventFilter(&log);
+    pressButton(fixture, "gattai5");
     QCOMPARE(log.changes, QStringList({"show", "hide"}));
-    QVERIFY(form->ga1->isHidden());
-    QCOMPARE(form->ga1->text(), QString());
+    QVERIFY(fixture.option("ga1")->isHidden());
+    QCOMPARE(fixture.option("ga1")->text(), QString());
 }
 
-void FusionFormTest::repeatedPresses() {
-    setBasicSlots({fire, fire});
+void TestFusionForm::repeatedPresses() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, {fire, fire});
     for (int time = 0; time < 3; ++time) {
-        press("gattai1");
-        QCOMPARE(form->ra1->text(), QStringLiteral("ファヤラ"));
-        QVERIFY(form->ra1->isVisible());
+        pressButton(fixture, "gattai1");
+        QCOMPARE(fixture.option("ra1")->text(), QStringLiteral("ファヤラ"));
+        QVERIFY(fixture.option("ra1")->isVisible());
     }
     // An input filled since an earlier press gives the result for the new pair.
-    press("gattai2");
-    QVERIFY(form->ra2->isHidden());
-    form->waza3->setText(thunder);
-    press("gattai2");
-    QCOMPARE(form->ra2->text(), QStringLiteral("グラビ"));
-    QVERIFY(form->ra2->isVisible());
+    pressButton(fixture, "gattai2");
+    QVERIFY(fixture.option("ra2")->isHidden());
+    fixture.option("waza3")->setText(thunder);
+    pressButton(fixture, "gattai2");
+    QCOMPARE(fixture.option("ra2")->text(), QStringLiteral("グラビ"));
+    QVERIFY(fixture.option("ra2")->isVisible());
 }
 
-void FusionFormTest::checkedStateIsLeftAlone() {
-    setBasicSlots({water, air, air, air, air});
+void TestFusionForm::checkedStateIsLeftAlone() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, {water, air, air, air, air});
     for (const QString &button : fusionButtons)
-        press(button);
-    QVERIFY(form->kougeki->isChecked());
+        pressButton(fixture, button);
+    QVERIFY(fixture.option("kougeki")->isChecked());
 
-    QTest::mouseClick(form->ra1, Qt::LeftButton);
-    QVERIFY(form->ra1->isChecked());
+    QTest::mouseClick(fixture.option("ra1"), Qt::LeftButton);
+    QVERIFY(fixture.option("ra1")->isChecked());
     for (const QString &button : fusionButtons)
-        press(button);
-    QVERIFY(form->ra1->isChecked());
-    QVERIFY(!form->kougeki->isChecked());
+        pressButton(fixture, button);
+    QVERIFY(fixture.option("ra1")->isChecked());
+    QVERIFY(!fixture.option("kougeki")->isChecked());
     for (const QString &name : {"ra2", "ra3", "ra4", "ga2", "ga3"})
-        QVERIFY2(option(name)->isVisible() && !option(name)->isChecked(), qPrintable(name));
+        QVERIFY2(fixture.option(name)->isVisible() && !fixture.option(name)->isChecked(),
+                 qPrintable(name));
 }
 
-void FusionFormTest::hiddenCheckedSlotComesBackChecked() {
-    setBasicSlots({repair, repair, repair});
-    press("gattai5");
-    QTest::mouseClick(form->ga1, Qt::LeftButton);
-    QVERIFY(form->ga1->isChecked());
-    random.push({9}); // the opponent does nothing
-    press("action");
-    QVERIFY(form->ga1->isHidden());
-    setBasicSlots({repair, repair, repair});
-    press("gattai5");
-    QVERIFY(form->ga1->isVisible());
-    QVERIFY(form->ga1->isChecked());
-    QCOMPARE(form->ga1->text(), QStringLiteral("リペルガ"));
+void TestFusionForm::hiddenCheckedSlotComesBackChecked() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    setBasicSlots(fixture, {repair, repair, repair});
+    pressButton(fixture, "gattai5");
+    QTest::mouseClick(fixture.option("ga1"), Qt::LeftButton);
+    QVERIFY(fixture.option("ga1")->isChecked());
+    fixture.random.push({9}); // the opponent does nothing
+    pressButton(fixture, "action");
+    QVERIFY(fixture.option("ga1")->isHidden());
+    setBasicSlots(fixture, {repair, repair, repair});
+    pressButton(fixture, "gattai5");
+    QVERIFY(fixture.option("ga1")->isVisible());
+    QVERIFY(fixture.option("ga1")->isChecked());
+    QCOMPARE(fixture.option("ga1")->text(), QStringLiteral("リペルガ"));
 }
 
-QTEST_MAIN(FusionFormTest)
+SPELLDUEL_TEST_MAIN(TestFusionForm)
 #include "test_fusion_form.moc"

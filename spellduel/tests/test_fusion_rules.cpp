@@ -1,17 +1,13 @@
 // The fusion rule lists against the outcome tables, on a slot double that records every call.
-#include "fusion.h"
+#include "Fusion.h"
+#include "SpellNames.h"
 
 #include <QTest>
 
 namespace {
 
-const QString fire = QStringLiteral("ファヤ");
-const QString thunder = QStringLiteral("サダー");
-const QString ice = QStringLiteral("フリズ");
-const QString repair = QStringLiteral("リペル");
-const QString blank = QStringLiteral("ハズレ");
-const QString water = QStringLiteral("ウォタ");
-const QString air = QStringLiteral("エアル");
+using namespace Spells;
+
 const QString empty;
 
 // Everything a basic slot can hold: the seven names in drawing order, then empty.
@@ -87,7 +83,7 @@ const Outcome unchanged{};
 
 Q_DECLARE_METATYPE(Outcome)
 
-class FusionRulesTest : public QObject {
+class TestFusionRules : public QObject {
     Q_OBJECT
 private slots:
     void pairTable_data();
@@ -98,7 +94,7 @@ private slots:
     void finalTable();
 };
 
-void FusionRulesTest::pairTable_data() {
+void TestFusionRules::pairTable_data() {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<Outcome>("expected");
     // Rows: the upper input, columns: the lower input, both in the order of basicContents.
@@ -121,13 +117,13 @@ void FusionRulesTest::pairTable_data() {
     }
 }
 
-void FusionRulesTest::pairTable() {
+void TestFusionRules::pairTable() {
     QFETCH(QStringList, inputs);
     QFETCH(Outcome, expected);
     checkOutcome(pairFusionRules(), inputs, expected);
 }
 
-void FusionRulesTest::tripleTable_data() {
+void TestFusionRules::tripleTable_data() {
     QTest::addColumn<QStringList>("inputs");
     QTest::addColumn<Outcome>("expected");
     const QMap<QStringList, Outcome> fusing{
@@ -151,19 +147,19 @@ void FusionRulesTest::tripleTable_data() {
     }
 }
 
-void FusionRulesTest::tripleTable() {
+void TestFusionRules::tripleTable() {
     QFETCH(QStringList, inputs);
     QFETCH(Outcome, expected);
     checkOutcome(tripleFusionRules(), inputs, expected);
 }
 
-void FusionRulesTest::threeBlankSpellsShowThenHide() {
+void TestFusionRules::threeBlankSpellsShowThenHide() {
     RecordingSlot slot(false);
     applyFusionRules(tripleFusionRules(), {blank, blank, blank}, slot);
     QCOMPARE(slot.calls, QStringList({"show", "hide"}));
 }
 
-void FusionRulesTest::finalTable() {
+void TestFusionRules::finalTable() {
     const QMap<QStringList, Outcome> fusing{
         {{fire, thunder, ice, water, air}, shows("アルティマ")},
         {{blank, blank, blank, blank, blank}, shows("ヲメガ")},
@@ -183,5 +179,5 @@ void FusionRulesTest::finalTable() {
     QCOMPARE(fused, 2);
 }
 
-QTEST_APPLESS_MAIN(FusionRulesTest)
+QTEST_APPLESS_MAIN(TestFusionRules)
 #include "test_fusion_rules.moc"

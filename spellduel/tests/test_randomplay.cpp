@@ -1,8 +1,8 @@
 // Plays the real battle window at random and checks after every step what must always hold.
 // SPELLDUEL_RANDOMPLAY_SEED and SPELLDUEL_RANDOMPLAY_STEPS replay or shorten a run.
-#include "randomsource.h"
-#include "spellcatalogue.h"
-#include "Unit1.h"
+#include "RandomSource.h"
+#include "SpellCatalogue.h"
+#include "WindowTest.h"
 
 #include <map>
 #include <optional>
@@ -60,7 +60,7 @@ const FusedSlot fusedSlots[] = {
 
 } // namespace
 
-class RandomPlayTest : public QObject {
+class TestRandomPlay : public WindowTest {
     Q_OBJECT
 private slots:
     void invariantsHoldThroughoutRandomPlay();
@@ -68,24 +68,22 @@ private slots:
 private:
     QString takeStep();
     QString brokenInvariant() const;
-    QRadioButton *option(const QString &name) const {
-        return form->findChild<QRadioButton *>(name);
-    }
+    QRadioButton *option(const QString &name) const { return fixture->option(name); }
 
     std::mt19937 choices;
-    std::unique_ptr<TForm1> form;
-    QStringList fusedSinceTurn; // buttons pressed since the last turn
+    const FormFixture *fixture = nullptr; // the window of the run
+    QStringList fusedSinceTurn;           // buttons pressed since the last turn
     int battlesEnded = 0;
     int finalesStarted = 0;
     int finalesFinished = 0;
 };
 
 // One random act of the player, or one tick of a running finale; returns what it did.
-QString RandomPlayTest::takeStep() {
+QString TestRandomPlay::takeStep() {
     const int kind = std::uniform_int_distribution(0, 9)(choices);
-    if (kind >= 8 && form->omega->isActive()) {
-        form->omegaTimer();
-        finalesFinished += !form->omega->isActive();
+    if (kind >= 8 && fixture->timer()->isActive()) {
+        fixture->tick();
+        finalesFinished += !fixture->timer()->isActive();
         return QStringLiteral("tick");
     }
     if (kind >= 5 && kind < 8) {
@@ -106,18 +104,18 @@ QString RandomPlayTest::takeStep() {
     }
     const QString name =
         buttonNames[std::uniform_int_distribution<int>(0, buttonNames.size() - 1)(choices)];
-    const bool wasRunning = form->omega->isActive();
-    QTest::mouseClick(form->findChild<QPushButton *>(name), Qt::LeftButton);
+    const bool wasRunning = fixture->timer()->isActive();
+    QTest::mouseClick(fixture->button(name), Qt::LeftButton);
     if (name == QLatin1String("action")) {
         fusedSinceTurn.clear();
-        finalesStarted += !wasRunning && form->omega->isActive();
+        finalesStarted += !wasRunning && fixture->timer()->isActive();
     } else {
         fusedSinceTurn << name;
     }
     return QStringLiteral("press ") + name;
 }
 
-QString RandomPlayTest::brokenInvariant() const {
+QString TestRandomPlay::brokenInvariant() const {
     int checked = 0;
     for (const QString &name : optionNames)
         checked += option(name)->isChecked();
@@ -125,7 +123,8 @@ QString RandomPlayTest::brokenInvariant() const {
         return QStringLiteral("%1 options checked").arg(checked);
 
     static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9][0-9]*)$"));
-    for (const QLineEdit *field : {form->omaehp, form->iruhp, form->katinuki}) {
+    for (const QLineEdit *field :
+         {fixture->field("omaehp"), fixture->field("iruhp"), fixture->field("katinuki")}) {
         if (!decimal.match(field->text()).hasMatch())
             return field->objectName() + QStringLiteral(" reads ") + field->text();
     }
@@ -140,7 +139,7 @@ QString RandomPlayTest::brokenInvariant() const {
             return QStringLiteral("%1 offers %2").arg(fused.name, slot->text());
     }
 
-    const QRect circle = form->en->geometry();
+    const QRect circle = fixture->control("en")->geometry();
     if (circle.x() + circle.width() / 2 != 450 || circle.y() + circle.height() / 2 != 150 ||
         circle.width() != circle.height() || circle.width() % 10 != 0 || circle.width() < 0 ||
         circle.width() > 230)
@@ -152,15 +151,15 @@ QString RandomPlayTest::brokenInvariant() const {
     return {};
 }
 
-void RandomPlayTest::invariantsHoldThroughoutRandomPlay() {
+void TestRandomPlay::invariantsHoldThroughoutRandomPlay() {
     const unsigned seed = fromEnvironment("SPELLDUEL_RANDOMPLAY_SEED", defaultSeed);
     const int steps = fromEnvironment("SPELLDUEL_RANDOMPLAY_STEPS", defaultSteps);
     StickyRandom game(seed);
     choices.seed(seed + 1);
-    form = std::make_unique<TForm1>(game);
-    form->announceBattleEnd = [this](const QString &) { ++battlesEnded; };
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    FormFixture run(game);
+    fixture = &run;
+    run.window().announceBattleEnd = [this](const QString &) { ++battlesEnded; };
+    QVERIFY(run.show());
 
     for (int step = 1; step <= steps; ++step) {
         const QString did = takeStep();
@@ -171,7 +170,6 @@ void RandomPlayTest::invariantsHoldThroughoutRandomPlay() {
     }
     qInfo("seed %u, %d steps: %d battles ended, %d finales started, %d finished", seed, steps,
           battlesEnded, finalesStarted, finalesFinished);
-    form.reset();
     // The default run is meant to reach the ends of battles and the finale; say so if a change
     // of the game's draws has made it stop doing so.
     if (seed == defaultSeed && steps == defaultSteps) {
@@ -180,5 +178,5 @@ void RandomPlayTest::invariantsHoldThroughoutRandomPlay() {
     }
 }
 
-QTEST_MAIN(RandomPlayTest)
+SPELLDUEL_TEST_MAIN(TestRandomPlay)
 #include "test_randomplay.moc"

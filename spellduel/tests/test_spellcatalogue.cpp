@@ -1,13 +1,13 @@
-#include "drawtable.h"
-#include "slottable.h"
-#include "spellcatalogue.h"
+#include "DrawTable.h"
+#include "SlotTable.h"
+#include "SpellCatalogue.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(SlotGroup)
 Q_DECLARE_METATYPE(HpTarget)
 
-class SpellCatalogueTest : public QObject {
+class TestSpellCatalogue : public QObject {
     Q_OBJECT
 
 private slots:
@@ -20,7 +20,7 @@ private slots:
     void slotsCoverTheirBasicSlots();
 };
 
-void SpellCatalogueTest::castableSpells_data() {
+void TestSpellCatalogue::castableSpells_data() {
     QTest::addColumn<SlotGroup>("group");
     QTest::addColumn<QString>("name");
     QTest::addColumn<HpTarget>("target");
@@ -62,7 +62,7 @@ void SpellCatalogueTest::castableSpells_data() {
     row(Final, "ヲメガ", opponent, -10000, "イルイルに10000ダメージ！", true);
 }
 
-void SpellCatalogueTest::castableSpells() {
+void TestSpellCatalogue::castableSpells() {
     QFETCH(SlotGroup, group);
     QFETCH(QString, name);
     const std::optional<Spell> spell = findSpell(group, name);
@@ -75,7 +75,7 @@ void SpellCatalogueTest::castableSpells() {
     QTEST(spell->startsFinale, "finale");
 }
 
-void SpellCatalogueTest::namesCastNothingOutsideTheirGroup_data() {
+void TestSpellCatalogue::namesCastNothingOutsideTheirGroup_data() {
     QTest::addColumn<SlotGroup>("group");
     QTest::addColumn<QString>("caption");
     QTest::newRow("blank spell") << SlotGroup::Basic << QStringLiteral("ハズレ");
@@ -91,13 +91,13 @@ void SpellCatalogueTest::namesCastNothingOutsideTheirGroup_data() {
         << SlotGroup::Basic << QStringLiteral("攻撃(魔法は全部捨てます)");
 }
 
-void SpellCatalogueTest::namesCastNothingOutsideTheirGroup() {
+void TestSpellCatalogue::namesCastNothingOutsideTheirGroup() {
     QFETCH(SlotGroup, group);
     QFETCH(QString, caption);
     QVERIFY(!findSpell(group, caption));
 }
 
-void SpellCatalogueTest::nameListsByTier() {
+void TestSpellCatalogue::nameListsByTier() {
     QCOMPARE(spellNames(SlotGroup::Basic),
              QStringList({"ファヤ", "サダー", "フリズ", "リペル", "ハズレ", "ウォタ", "エアル"}));
     QCOMPARE(spellNames(SlotGroup::Pair).size(), 9);
@@ -110,14 +110,14 @@ void SpellCatalogueTest::nameListsByTier() {
     QCOMPARE(all.size(), 7 + 9 + 7 + 2);
 }
 
-void SpellCatalogueTest::drawTableFollowsBasicOrder() {
+void TestSpellCatalogue::drawTableFollowsBasicOrder() {
     const QStringList basic = spellNames(SlotGroup::Basic);
     for (int value = 0; value < drawBound; ++value)
         QCOMPARE(drawnSpell(value), basic.at(value));
     QCOMPARE(drawnSpell(4), QStringLiteral("ハズレ"));
 }
 
-void SpellCatalogueTest::slotsCoverTheirBasicSlots() {
+void TestSpellCatalogue::slotsCoverTheirBasicSlots() {
     QStringList order;
     QStringList coverage;
     for (const SlotRule &rule : slotsInCastOrder()) {
@@ -131,7 +131,13 @@ void SpellCatalogueTest::slotsCoverTheirBasicSlots() {
                           "ra1:waza1,waza2", "ra2:waza2,waza3", "ra3:waza3,waza4",
                           "ra4:waza4,waza5", "ga1:waza1,waza2,waza3", "ga2:waza2,waza3,waza4",
                           "ga3:waza3,waza4,waza5", "theend1:waza1,waza2,waza3,waza4,waza5"}));
+    QStringList buttons;
+    for (const FusionSite &site : fusionSites())
+        buttons.append(site.button + ':' + site.slot);
+    QCOMPARE(buttons, QStringList({"gattai1:ra1", "gattai2:ra2", "gattai3:ra3", "gattai4:ra4",
+                                   "gattai5:ga1", "gattai6:ga2", "gattai7:ga3", "theend:theend1"}));
+    QCOMPARE(fusedSlotNames(SlotGroup::Triple), QStringList({"ga1", "ga2", "ga3"}));
 }
 
-QTEST_APPLESS_MAIN(SpellCatalogueTest)
+QTEST_APPLESS_MAIN(TestSpellCatalogue)
 #include "test_spellcatalogue.moc"

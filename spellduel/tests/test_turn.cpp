@@ -1,5 +1,4 @@
-#include "applicationsetup.h"
-#include "formfixture.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QTest>
@@ -9,11 +8,11 @@ namespace {
 // At every hiding of a fused slot, notes which fused slots still hold a spell.
 class HideLog : public QObject {
 public:
-    explicit HideLog(TForm1 &form)
-        : fusedSlots{form.ra1, form.ra2, form.ra3, form.ra4,
-                     form.ga1, form.ga2, form.ga3, form.theend1} {
-        for (QRadioButton *slot : fusedSlots)
-            slot->installEventFilter(this);
+    explicit HideLog(const FormFixture &fixture) {
+        for (const char *name : {"ra1", "ra2", "ra3", "ra4", "ga1", "ga2", "ga3", "theend1"}) {
+            fusedSlots << fixture.option(QLatin1String(name));
+            fusedSlots.last()->installEventFilter(this);
+        }
     }
     QStringList entries;
 
@@ -36,11 +35,10 @@ private:
 
 } // namespace
 
-class TurnTest : public QObject {
+class TestTurn : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void oneTurn_data();
     void oneTurn();
     void checkedPairSlotKeepsEmptyingItsBasicSlots();
@@ -51,11 +49,7 @@ private slots:
     void finalSpellDuringARunningFinaleChangesNothing();
 };
 
-void TurnTest::initTestCase() {
-    prepareApplication(*qApp);
-}
-
-void TurnTest::oneTurn_data() {
+void TestTurn::oneTurn_data() {
     QTest::addColumn<QString>("captions");   // before the turn; fused slots named here are shown
     QTest::addColumn<QString>("checked");    // the player's choice
     QTest::addColumn<bool>("hideChecked");   // the choice was hidden by an earlier turn
@@ -152,7 +146,7 @@ void TurnTest::oneTurn_data() {
         << none << true;
 }
 
-void TurnTest::oneTurn() {
+void TestTurn::oneTurn() {
     QFETCH(QString, captions);
     QFETCH(QString, checked);
     QFETCH(bool, hideChecked);
@@ -160,11 +154,10 @@ void TurnTest::oneTurn() {
     QFETCH(QString, startHp);
 
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     // No row ends a battle: the battle end has its own tests.
     form.announceBattleEnd = [](const QString &text) { QFAIL(qPrintable(text)); };
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions(captions);
     QRadioButton *choice = fixture.option(checked);
     choice->show();
@@ -174,125 +167,119 @@ void TurnTest::oneTurn() {
         choice->setText(QString());
         choice->hide();
     }
-    form.omaehp->setText(startHp.section(' ', 0, 0));
-    form.iruhp->setText(startHp.section(' ', 1, 1));
-    form.omae2->setText("前のターン");
-    form.iru2->setText("前のターン");
+    fixture.field("omaehp")->setText(startHp.section(' ', 0, 0));
+    fixture.field("iruhp")->setText(startHp.section(' ', 1, 1));
+    fixture.field("omae2")->setText("前のターン");
+    fixture.field("iru2")->setText("前のターン");
 
     fixture.random.push({roll});
-    QTest::mouseClick(form.action, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
 
     QCOMPARE(fixture.random.boundsAsked(), QList<int>({12}));
-    QTEST(form.omaehp->text() + ' ' + form.iruhp->text(), "endHp");
+    QTEST(fixture.field("omaehp")->text() + ' ' + fixture.field("iruhp")->text(), "endHp");
     QFETCH(QStringList, lines);
-    QCOMPARE(
-        QStringList({form.omae1->text(), form.omae2->text(), form.iru1->text(), form.iru2->text()}),
-        lines);
+    QCOMPARE(QStringList({fixture.field("omae1")->text(), fixture.field("omae2")->text(),
+                          fixture.field("iru1")->text(), fixture.field("iru2")->text()}),
+             lines);
     QTEST(fixture.basicCaptions(), "basics");
-    QTEST(form.omega->isActive(), "finale");
-    QTEST(form.en->isVisible(), "finale");
-    for (QRadioButton *slot :
-         {form.ra1, form.ra2, form.ra3, form.ra4, form.ga1, form.ga2, form.ga3, form.theend1}) {
+    QTEST(fixture.timer()->isActive(), "finale");
+    QTEST(fixture.control("en")->isVisible(), "finale");
+    for (QRadioButton *slot : {fixture.option("ra1"), fixture.option("ra2"), fixture.option("ra3"),
+                               fixture.option("ra4"), fixture.option("ga1"), fixture.option("ga2"),
+                               fixture.option("ga3"), fixture.option("theend1")}) {
         QVERIFY2(!slot->isVisible() && slot->text().isEmpty(), qPrintable(slot->objectName()));
     }
     QVERIFY(choice->isChecked());
-    QCOMPARE(form.katinuki->text(), QStringLiteral("0"));
+    QCOMPARE(fixture.field("katinuki")->text(), QStringLiteral("0"));
 }
 
-void TurnTest::checkedPairSlotKeepsEmptyingItsBasicSlots() {
+void TestTurn::checkedPairSlotKeepsEmptyingItsBasicSlots() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions("waza1=ファヤ waza2=ファヤ ra1=ファヤラ");
-    QTest::mouseClick(form.ra1, Qt::LeftButton);
+    QTest::mouseClick(fixture.option("ra1"), Qt::LeftButton);
     fixture.random.push({11, 3, 3, 3, 3, 3, 11});
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QCOMPARE(form.iruhp->text(), QStringLiteral("2300"));
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("2300"));
 
-    QTest::mouseClick(form.mahou, Qt::LeftButton);
+    QTest::mouseClick(fixture.button("mahou"), Qt::LeftButton);
     QCOMPARE(fixture.basicCaptions(), QStringList(5, "リペル"));
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QVERIFY(form.ra1->isChecked());
-    QCOMPARE(form.omae1->text(), QStringLiteral("お前は何もしなかった！"));
-    QCOMPARE(form.iruhp->text(), QStringLiteral("2300"));
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QVERIFY(fixture.option("ra1")->isChecked());
+    QCOMPARE(fixture.field("omae1")->text(), QStringLiteral("お前は何もしなかった！"));
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("2300"));
     QCOMPARE(fixture.basicCaptions(), QStringList({"", "", "リペル", "リペル", "リペル"}));
 }
 
-void TurnTest::fusedSpellNotChosenIsGoneButItsBasicsStay() {
+void TestTurn::fusedSpellNotChosenIsGoneButItsBasicsStay() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(fixture.show());
     fixture.setCaptions("waza2=ウォタ waza3=ウォタ ra2=ウォタラ");
-    QTest::mouseClick(form.waza5, Qt::LeftButton);
+    QTest::mouseClick(fixture.option("waza5"), Qt::LeftButton);
     fixture.random.push({10});
-    QTest::mouseClick(form.action, Qt::LeftButton);
-    QVERIFY(!form.ra2->isVisible());
-    QVERIFY(form.ra2->text().isEmpty());
+    QTest::mouseClick(fixture.button("action"), Qt::LeftButton);
+    QVERIFY(!fixture.option("ra2")->isVisible());
+    QVERIFY(fixture.option("ra2")->text().isEmpty());
     QCOMPARE(fixture.basicCaptions(), QStringList({"", "ウォタ", "ウォタ", "", ""}));
 }
 
-void TurnTest::castingFromAnySlotOfAGroupIsAlike() {
+void TestTurn::castingFromAnySlotOfAGroupIsAlike() {
     for (const char *slot : {"ra1", "ra2", "ra3", "ra4"}) {
         FormFixture fixture;
-        TForm1 &form = *fixture.form;
         fixture.setCaptions(QStringLiteral("%1=ポイズ").arg(slot));
         fixture.option(slot)->setChecked(true);
         fixture.random.push({10});
-        form.action->click();
-        QCOMPARE(form.iruhp->text(), QStringLiteral("2200"));
-        QCOMPARE(form.omae1->text(), QStringLiteral("お前のポイズ！"));
-        QCOMPARE(form.omae2->text(), QStringLiteral("イルイルに800ダメージ！！"));
+        fixture.button("action")->click();
+        QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("2200"));
+        QCOMPARE(fixture.field("omae1")->text(), QStringLiteral("お前のポイズ！"));
+        QCOMPARE(fixture.field("omae2")->text(), QStringLiteral("イルイルに800ダメージ！！"));
     }
 }
 
-void TurnTest::attackClearsPairSlotsBeforeTripleSlots() {
+void TestTurn::attackClearsPairSlotsBeforeTripleSlots() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
     fixture.setCaptions("ra1=グラビ ra2=グラビ ra3=ポイズ ra4=ホーリ ga1=サダガ ga2=サダガ "
                         "ga3=ファヤガ");
-    HideLog log(form);
+    HideLog log(fixture);
     fixture.random.push({10});
-    form.action->click();
+    fixture.button("action")->click();
     // The pair slots are emptied, then hidden, before the triple slots are touched.
     QCOMPARE(log.entries, QStringList({"ra1: ga1 ga2 ga3", "ra2: ga1 ga2 ga3", "ra3: ga1 ga2 ga3",
                                        "ra4: ga1 ga2 ga3", "ga1:", "ga2:", "ga3:"}));
 }
 
-void TurnTest::cleanUpEmptiesAllBeforeHidingThenTheFinalSlot() {
+void TestTurn::cleanUpEmptiesAllBeforeHidingThenTheFinalSlot() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
     fixture.setCaptions("ra1=グラビ ra4=ホーリ ga2=サダガ theend1=ヲメガ");
-    form.waza1->setChecked(true);
-    HideLog log(form);
+    fixture.option("waza1")->setChecked(true);
+    HideLog log(fixture);
     fixture.random.push({10});
-    form.action->click();
+    fixture.button("action")->click();
     // Only the shown slots report their hiding.
     QCOMPARE(log.entries,
              QStringList({"ra1: theend1", "ra4: theend1", "ga2: theend1", "theend1:"}));
 }
 
-void TurnTest::finalSpellDuringARunningFinaleChangesNothing() {
+void TestTurn::finalSpellDuringARunningFinaleChangesNothing() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     fixture.setCaptions("theend1=ヲメガ");
-    form.theend1->setChecked(true);
-    form.iruhp->setText("30000");
+    fixture.option("theend1")->setChecked(true);
+    fixture.field("iruhp")->setText("30000");
     fixture.random.push({0, 0});
-    form.action->click();
-    QVERIFY(form.omega->isActive());
-    const int remaining = form.omega->remainingTime();
-    form.en->setGeometry(400, 100, 100, 100);
+    fixture.button("action")->click();
+    QVERIFY(fixture.timer()->isActive());
+    const int remaining = fixture.timer()->remainingTime();
+    fixture.control("en")->setGeometry(400, 100, 100, 100);
     fixture.setCaptions("theend1=アルティマ");
-    form.action->click();
-    QCOMPARE(form.iruhp->text(), QStringLiteral("10000"));
-    QVERIFY(form.omega->isActive());
+    fixture.button("action")->click();
+    QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("10000"));
+    QVERIFY(fixture.timer()->isActive());
     // Not restarted: the running interval goes on counting down.
-    QVERIFY(form.omega->remainingTime() <= remaining);
-    QCOMPARE(form.en->geometry(), QRect(400, 100, 100, 100));
-    QVERIFY(form.en->isVisibleTo(&form));
+    QVERIFY(fixture.timer()->remainingTime() <= remaining);
+    QCOMPARE(fixture.control("en")->geometry(), QRect(400, 100, 100, 100));
+    QVERIFY(fixture.control("en")->isVisibleTo(&form));
 }
 
-QTEST_MAIN(TurnTest)
+SPELLDUEL_TEST_MAIN(TestTurn)
 #include "test_turn.moc"

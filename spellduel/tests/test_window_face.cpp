@@ -1,6 +1,6 @@
 // The window's face where it is installed, as on a Japanese Windows: the program uses it as it
 // is, with no stand-in. Here fontconfig gives the installed proportional gothic face its name.
-#include "applicationsetup.h"
+#include "ApplicationSetup.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,9 @@
-#include "applicationsetup.h"
-#include "battleend.h"
-#include "battleendbox.h"
-#include "boxanswerer.h"
-#include "formfixture.h"
-#include "opponentmove.h"
-#include "spellcatalogue.h"
+#include "BattleEnd.h"
+#include "BattleEndBox.h"
+#include "BoxAnswerer.h"
+#include "OpponentMove.h"
+#include "SpellCatalogue.h"
+#include "WindowTest.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,9 +13,11 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <memory>
+
 // What only a real X server shows: the title the window manager gets, the frame's bounds,
 // the fonts that really render, and tooltips driven by real pointer events.
-class WindowXcbTest : public QObject {
+class TestWindowXcb : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -25,6 +26,7 @@ private slots:
     void everyJapaneseTextHasGlyphs();
     void hintedButtonsShowTheirTooltipForAWhile();
     void outerBoundsUnderAWindowManager();
+    void boxTextWrapsAtHalfTheScreen_data();
     void boxTextWrapsAtHalfTheScreen();
     void cleanupTestCase();
 
@@ -32,9 +34,8 @@ private:
     QProcess windowManager;
 };
 
-void WindowXcbTest::initTestCase() {
+void TestWindowXcb::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    prepareApplication(*qApp);
     // Bare Xvfb has no window manager; frames and activation need one.
     if (!QStandardPaths::findExecutable("openbox").isEmpty()) {
         windowManager.start("openbox", {"--sm-disable"});
@@ -43,22 +44,21 @@ void WindowXcbTest::initTestCase() {
     }
 }
 
-void WindowXcbTest::titleIsExactlyTheCaption() {
+void TestWindowXcb::titleIsExactlyTheCaption() {
     if (QStandardPaths::findExecutable("xprop").isEmpty())
         QSKIP("xprop is not installed");
     FormFixture fixture;
-    fixture.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    QVERIFY(fixture.show());
     QProcess xprop;
-    xprop.start("xprop", {"-id", QString::number(fixture.form->winId()), "_NET_WM_NAME"});
+    xprop.start("xprop", {"-id", QString::number(fixture.window().winId()), "_NET_WM_NAME"});
     QVERIFY(xprop.waitForFinished());
     QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ソルベリカ\""));
 }
 
-void WindowXcbTest::everyJapaneseTextHasGlyphs() {
+void TestWindowXcb::everyJapaneseTextHasGlyphs() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
+    TForm1 &form = fixture.window();
     // The window's face has no fallback font, so every text the game can write into it counts:
     // captions, spell names, the turn's messages and the numbers.
     QStringList texts = {form.windowTitle(), idleLine(), plainAttack().firstLine,
@@ -94,45 +94,68 @@ void WindowXcbTest::everyJapaneseTextHasGlyphs() {
     }
 }
 
-void WindowXcbTest::hintedButtonsShowTheirTooltipForAWhile() {
+void TestWindowXcb::hintedButtonsShowTheirTooltipForAWhile() {
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    TForm1 &form = fixture.window();
+    QVERIFY(fixture.showActive());
     QTest::mouseMove(&form, QPoint(5, 5));
     QTest::qWait(100);
 
-    QTest::mouseMove(form.mahou, QPoint(20, 10));
+    QTest::mouseMove(fixture.button("mahou"), QPoint(20, 10));
     QTest::qWait(250);
     QVERIFY(!QToolTip::isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 1500);
-    QCOMPARE(QToolTip::text(), form.mahou->toolTip());
+    QCOMPARE(QToolTip::text(), fixture.button("mahou")->toolTip());
     // Gone after about 2.5 s, well before the 10 s a tooltip stays by default.
     QTest::qWait(1500);
     QVERIFY(QToolTip::isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
 
-    QTest::mouseMove(form.waza1, QPoint(5, 5));
+    QTest::mouseMove(fixture.option("waza1"), QPoint(5, 5));
     QTest::qWait(1500);
     QVERIFY(!QToolTip::isVisible());
 }
 
-void WindowXcbTest::outerBoundsUnderAWindowManager() {
+void TestWindowXcb::outerBoundsUnderAWindowManager() {
     if (windowManager.state() != QProcess::Running)
         QSKIP("openbox is missing or another window manager runs");
     FormFixture fixture;
-    TForm1 &form = *fixture.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TForm1 &form = fixture.window();
+    QVERIFY(fixture.show());
     QTRY_COMPARE(form.frameGeometry(), QRect(190, 105, 596, 470));
     QVERIFY(form.geometry().width() < 596 || form.geometry().height() < 470);
 }
 
-void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
-    const int halfScreen = QGuiApplication::primaryScreen()->availableGeometry().width() / 2;
+void TestWindowXcb::boxTextWrapsAtHalfTheScreen_data() {
+    QTest::addColumn<int>("panelWidth");
+    QTest::newRow("whole screen free") << 0;
+    // A panel down the left edge, as a taskbar can be: the work area is narrower than the screen.
+    QTest::newRow("panel reserving 400 pixels") << 400;
+}
+
+void TestWindowXcb::boxTextWrapsAtHalfTheScreen() {
+    QFETCH(int, panelWidth);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const int halfScreen = screen->geometry().width() / 2;
     if (halfScreen <= 500)
         QSKIP("Qt itself wraps at half of a screen this narrow");
+    std::unique_ptr<QWidget> panel;
+    if (panelWidth > 0) {
+        if (windowManager.state() != QProcess::Running ||
+            QStandardPaths::findExecutable("xprop").isEmpty())
+            QSKIP("a panel's strut needs xprop, and a window manager to make it a work area");
+        panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel->setGeometry(0, 0, panelWidth, screen->geometry().height());
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        QProcess xprop;
+        xprop.start("xprop",
+                    {"-id", QString::number(panel->winId()), "-f", "_NET_WM_STRUT", "32c", "-set",
+                     "_NET_WM_STRUT", QStringLiteral("%1, 0, 0, 0").arg(panelWidth)});
+        QVERIFY(xprop.waitForFinished());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry().width(),
+                                  screen->geometry().width() - panelWidth, 5000);
+    }
     QList<QSize> labelSizes;
     BoxAnswerer answerer([&](QMessageBox *box) {
         labelSizes.append(box->findChild<QLabel *>("qt_msgbox_label")->size());
@@ -143,18 +166,23 @@ void WindowXcbTest::boxTextWrapsAtHalfTheScreen() {
     QCOMPARE(answerer.answered(), 2);
     const int lineHeight = QFontMetrics(qApp->font()).height();
     QVERIFY(labelSizes[0].height() < 2 * lineHeight);
-    // Wider than the 500 pixels Qt would allow, no wider than half the screen.
+    // Wider than the 500 pixels Qt would allow and than half the work area, no wider than half
+    // the screen.
     QVERIFY2(labelSizes[1].width() > 500 && labelSizes[1].width() <= halfScreen,
              qPrintable(QString::number(labelSizes[1].width())));
+    if (panel)
+        QVERIFY(labelSizes[1].width() > screen->availableGeometry().width() / 2);
     QVERIFY(labelSizes[1].height() >= 2 * lineHeight);
+    panel.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry(), screen->geometry(), 5000);
 }
 
-void WindowXcbTest::cleanupTestCase() {
+void TestWindowXcb::cleanupTestCase() {
     if (windowManager.state() != QProcess::NotRunning) {
         windowManager.terminate();
         windowManager.waitForFinished();
     }
 }
 
-QTEST_MAIN(WindowXcbTest)
+SPELLDUEL_TEST_MAIN(TestWindowXcb)
 #include "test_window_xcb.moc"

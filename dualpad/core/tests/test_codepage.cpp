@@ -1,9 +1,17 @@
 #include "CodePage.h"
 #include "CodePageTable.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include "OrdinaryUser.h"
+
 #include <clocale>
+#include <unistd.h>
+#endif
 
 class CodePageTest : public QObject {
     Q_OBJECT
@@ -12,13 +20,20 @@ private slots:
     void leadBytesOfCodePage932();
     void utf8HasNoLeadBytes();
     void duplicateCodesOfCodePage932();
+    void codesTheConvertersDisagreeOn();
+#ifdef Q_OS_WIN
+    void fromLocaleIsTheAnsiCodePage();
+#else
     void fromLocale_data();
     void fromLocale();
+    void localeMadeWithoutRoot();
+    void namesOfOneConverterAgree();
+#endif
     void systemIsWhatWasSet();
 };
 
 void CodePageTest::leadBytesOfCodePage932() {
-    const CodePage codePage("WINDOWS-31J");
+    const CodePage codePage("CP932");
     for (int byte = 0; byte < 256; ++byte) {
         const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
         QVERIFY2(codePage.isLeadByte(byte) == lead, qPrintable(QString::number(byte, 16)));
@@ -32,9 +47,10 @@ void CodePageTest::utf8HasNoLeadBytes() {
     QVERIFY(!codePage.table().hasCodeTable());
 }
 
-// The converter writes 398 valid codes back as other bytes; the table must know each of them.
+// Glibc and the Windows converter alike write 398 valid codes back as other bytes, the same
+// ones; the table must know each of them.
 void CodePageTest::duplicateCodesOfCodePage932() {
-    const CodePageTable &table = CodePage("WINDOWS-31J").table();
+    const CodePageTable &table = CodePage("CP932").table();
     QVERIFY(table.hasCodeTable());
     int duplicates = 0;
     for (int index = 0; index < 0x10000; ++index)
@@ -49,6 +65,32 @@ void CodePageTest::duplicateCodesOfCodePage932() {
     QCOMPARE(table.code(0x82a0).unit, u'あ');
 }
 
+// Glibc rejects the lone byte 0x80; the Windows converter reads it as U+0080 and writes that back
+// as 0x80. 0xA0 and 0xFD..0xFF are no characters for either.
+void CodePageTest::codesTheConvertersDisagreeOn() {
+    const CodePageTable &table = CodePage("CP932").table();
+    QVERIFY(table.hasCodeTable());
+#ifdef Q_OS_WIN
+    QCOMPARE(table.code(0x80).kind, CodePageTable::Kind::RoundTrip);
+    QCOMPARE(table.code(0x80).unit, u'\x80');
+    QCOMPARE(table.codeFor(u'\x80'), 0x80);
+#else
+    QCOMPARE(table.code(0x80).kind, CodePageTable::Kind::Invalid);
+    QCOMPARE(table.codeFor(u'\x80'), -1);
+#endif
+    for (const int byte : {0xa0, 0xfd, 0xfe, 0xff})
+        QCOMPARE(table.code(byte).kind, CodePageTable::Kind::Invalid);
+}
+
+#ifdef Q_OS_WIN
+// Under the Japanese locale, wine's GetACP() is 932 as Windows' is on a Japanese system.
+void CodePageTest::fromLocaleIsTheAnsiCodePage() {
+    const CodePage codePage = CodePage::fromLocale();
+    QCOMPARE(codePage.name(), "CP" + QByteArray::number(uint(GetACP())));
+    QVERIFY(codePage.table().isKnown());
+    QVERIFY(codePage.table().hasCodeTable() || GetACP() == CP_UTF8);
+}
+#else
 void CodePageTest::fromLocale_data() {
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QByteArray>("codeset");
@@ -70,12 +112,41 @@ void CodePageTest::fromLocale() {
     QCOMPARE(codePage.name(), codeset);
 }
 
+// A user without root makes the locale into a folder of their own and points LOCPATH at it.
+void CodePageTest::localeMadeWithoutRoot() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), OrdinaryUser::userId(),
+                     OrdinaryUser::groupId()),
+             0);
+    const QString locale = folder.filePath("ja_JP.CP932");
+    QCOMPARE(OrdinaryUser::run("localedef", {"-f", "WINDOWS-31J", "-i", "ja_JP", locale}),
+             QByteArray());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LOCPATH", folder.path());
+    environment.insert("LC_ALL", "ja_JP.CP932");
+    QCOMPARE(OrdinaryUser::run(EDITORTEXTFILE_CHILD, {"codepage"}, environment),
+             QByteArray("WINDOWS-31J"));
+}
+// The locale names code page 932 "WINDOWS-31J"; glibc knows the same converter as "CP932".
+void CodePageTest::namesOfOneConverterAgree() {
+    const CodePageTable &locale = CodePage("WINDOWS-31J").table();
+    const CodePageTable &number = CodePage("CP932").table();
+    QVERIFY(locale.hasCodeTable() && number.hasCodeTable());
+    for (int index = 0; index < 0x10000; ++index) {
+        QCOMPARE(locale.code(index).unit, number.code(index).unit);
+        QCOMPARE(locale.code(index).kind, number.code(index).kind);
+    }
+}
+#endif
+
 void CodePageTest::systemIsWhatWasSet() {
     CodePage::setSystem(CodePage("UTF-8"));
     QCOMPARE(CodePage::system().name(), QByteArray("UTF-8"));
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
-    QCOMPARE(CodePage::system().name(), QByteArray("WINDOWS-31J"));
-    QVERIFY(CodePage::system() == CodePage("WINDOWS-31J"));
+    CodePage::setSystem(CodePage("CP932"));
+    QCOMPARE(CodePage::system().name(), QByteArray("CP932"));
+    QVERIFY(CodePage::system() == CodePage("CP932"));
+    QVERIFY(!(CodePage::system() == CodePage("UTF-8")));
 }
 
 QTEST_GUILESS_MAIN(CodePageTest)

@@ -1,17 +1,34 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
+#include "ExactText.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <psapi.h> // after windows.h, which it needs
+#else
+#include "OrdinaryUser.h"
+
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
 
 namespace {
-const CodePage cp932("WINDOWS-31J");
+const CodePage cp932("CP932");
 
 QByteArray contents(const QString &path) {
     QFile file(path);
@@ -25,9 +42,15 @@ void put(const QString &path, const QByteArray &bytes) {
 }
 
 long peakKilobytes() {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 QString cannotOpen(const QString &path) {
@@ -40,6 +63,82 @@ QString cannotCreate(const QString &path) {
 
 const QString tooLarge = u"文字列の大きさが メモ の制限を越えました"_qs;
 const QString writeError = u"ストリームへの書き込みエラー"_qs;
+
+#ifdef Q_OS_UNIX
+QByteArray nameOf(const QString &path) {
+    return QFile::encodeName(path);
+}
+
+struct stat statusOf(const QString &path) {
+    struct stat status {};
+    if (::stat(nameOf(path).constData(), &status) != 0)
+        status.st_mode = 0;
+    return status;
+}
+
+mode_t typeOf(const QString &path) {
+    return statusOf(path).st_mode & S_IFMT;
+}
+
+// A character device node of the test's own; false where this process may not make one, or
+// the file system does not open device nodes.
+bool makeDevice(const QString &path, unsigned major, unsigned minor) {
+    if (::mknod(nameOf(path).constData(), S_IFCHR | 0666, makedev(major, minor)) != 0)
+        return false;
+    const int descriptor = ::open(nameOf(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+// A device to read from: a node of the test's own where it may make one, else a link to the
+// system's node of that name (only ever read).
+void makeReadableDevice(const QString &path, unsigned major, unsigned minor,
+                        const QString &systemNode) {
+    QFile::remove(path);
+    if (!makeDevice(path, major, minor)) {
+        QFile::remove(path);
+        QVERIFY(QFile::link(systemNode, path));
+    }
+    QCOMPARE(typeOf(path), mode_t(S_IFCHR));
+}
+
+void makeSocket(const QString &path) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(descriptor >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, nameOf(path).constData(), sizeof address.sun_path - 1);
+    const int bound = ::bind(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::close(descriptor);
+    QCOMPARE(bound, 0);
+}
+
+// The targets a save may meet.
+enum class Target {
+    NewFile,
+    PlainFile,
+    SecondName,
+    SymbolicLink,
+    NullDevice,
+    FullDevice,
+    PipeWithoutReader,
+    PipeWithReader,
+    Socket,
+    ExtendedAttribute,
+};
+
+// Who owns a file or folder, or saves: root, or the ordinary user the tests run as.
+enum class Who { User, Root };
+
+uid_t userIdOf(Who who) {
+    return who == Who::Root ? OrdinaryUser::rootUserId : OrdinaryUser::userId();
+}
+
+gid_t groupIdOf(Who who) {
+    return who == Who::Root ? 0 : OrdinaryUser::groupId();
+}
 
 // Lowers the largest file this process may write, as a full disk would stop it.
 class FileSizeLimit {
@@ -60,7 +159,13 @@ private:
     rlimit saved_{};
     void (*previousHandler_)(int);
 };
+#endif
 } // namespace
+
+#ifdef Q_OS_UNIX
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Who)
+#endif
 
 // Reading and writing real files, and every failure tried for real.
 class EditorTextFileTest : public QObject {
@@ -69,6 +174,7 @@ class EditorTextFileTest : public QObject {
 private slots:
     void init();
     void readAppliesTheRules();
+    void nativePathsWork();
     void realFilesComeBackAfterTheRules_data();
     void realFilesComeBackAfterTheRules();
     void readFailures_data();
@@ -76,12 +182,22 @@ private slots:
     void overLargeFileIsRefusedBeforeReading();
     void largestTextIsAccepted();
     void textGrowingPastTheLimitIsRefused();
-    void endlessDeviceIsRefused();
     void writeReplacesTheFile();
     void writeFailures_data();
     void writeFailures();
     void readOnlyTargetIsLeftAsItWas();
     void fullDiskLeavesTheFileAsItWas();
+#ifdef Q_OS_UNIX
+    // What a file is on a POSIX system: its type, names, owner and mode.
+    void regularFilesOfUnknownSizeAreRead();
+    void writeKeepsWhatTheTargetIs_data();
+    void writeKeepsWhatTheTargetIs();
+    void writeKeepsOwnerAndMode_data();
+    void writeKeepsOwnerAndMode();
+    void writeInPlaceStoppedShortKeepsWhatWasWritten();
+    void namesThatWouldReachAnotherFile_data();
+    void namesThatWouldReachAnotherFile();
+#endif
 
 private:
     QString path(const QString &name) const { return directory_->filePath(name); }
@@ -98,6 +214,18 @@ void EditorTextFileTest::readAppliesTheRules() {
     const auto result = EditorTextFile::read(path("lf.txt"), cp932);
     QCOMPARE(result.failure, QString());
     QCOMPARE(result.bytes, QByteArray("a\r\nb\r\n\x81\n"));
+}
+
+// Windows paths come with backslashes and a drive letter; a message shows the path as given.
+void EditorTextFileTest::nativePathsWork() {
+    const QString native = QDir::toNativeSeparators(path("native.txt"));
+    QCOMPARE(EditorTextFile::write(native, "a\r\n"), QString());
+    QCOMPARE(contents(path("native.txt")), QByteArray("a\r\n"));
+    QCOMPARE(EditorTextFile::read(native, cp932).bytes, QByteArray("a\r\n"));
+    const QString missing = QDir::toNativeSeparators(path("missing.txt"));
+    QCOMPARE(EditorTextFile::read(missing, cp932).failure, cannotOpen(missing));
+    const QString inFolder = QDir::toNativeSeparators(path("nowhere/a.txt"));
+    QCOMPARE(EditorTextFile::write(inFolder, "a"), cannotCreate(inFolder));
 }
 
 void EditorTextFileTest::realFilesComeBackAfterTheRules_data() {
@@ -120,6 +248,9 @@ void EditorTextFileTest::realFilesComeBackAfterTheRules() {
     QCOMPARE(result.bytes, EditorTextFile::applyReadingRules(raw, cp932));
     // Each CR of these files ends a line: none follows a lead byte, and none stays alone.
     QCOMPARE(result.bytes.count("\r\n"), qMax(raw.count('\r'), raw.count('\n')));
+    // What a pane shows of them is written back as the same bytes.
+    const ExactText::Decoded decoded = ExactText::decode(result.bytes, cp932);
+    QCOMPARE(ExactText::encode(decoded.text, decoded.spans, cp932), result.bytes);
     QCOMPARE(EditorTextFile::write(path("saved.txt"), result.bytes), QString());
     QCOMPARE(contents(path("saved.txt")), result.bytes);
 }
@@ -131,14 +262,29 @@ void EditorTextFileTest::readFailures_data() {
     QTest::newRow("in a missing folder") << "nowhere/a.txt";
     QTest::newRow("parent is a file") << "plain.txt/a.txt";
     QTest::newRow("empty path") << "";
+#ifdef Q_OS_UNIX
     QTest::newRow("named pipe nobody writes to") << "pipe";
+    // Reading a terminal waits for a key, a device may never end: only regular files are read.
+    QTest::newRow("null device") << "null";
+    QTest::newRow("endless device") << "zero";
+    QTest::newRow("terminal") << "ptmx";
+    QTest::newRow("link to a terminal") << "terminal-link";
+    QTest::newRow("socket") << "socket";
+#endif
 }
 
 void EditorTextFileTest::readFailures() {
     QFETCH(QString, name);
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
+#ifdef Q_OS_UNIX
     QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+    makeReadableDevice(path("null"), 1, 3, "/dev/null");
+    makeReadableDevice(path("zero"), 1, 5, "/dev/zero");
+    makeReadableDevice(path("ptmx"), 5, 2, "/dev/ptmx");
+    QVERIFY(QFile::link(path("ptmx"), path("terminal-link")));
+    makeSocket(path("socket"));
+#endif
     const QString file = name.isEmpty() ? QString() : path(name);
     const auto result = EditorTextFile::read(file, cp932);
     QCOMPARE(result.failure, cannotOpen(file));
@@ -171,13 +317,6 @@ void EditorTextFileTest::largestTextIsAccepted() {
 void EditorTextFileTest::textGrowingPastTheLimitIsRefused() {
     put(path("breaks.txt"), QByteArray(EditorTextFile::maximumBytes / 2 + 1, '\n'));
     QCOMPARE(EditorTextFile::read(path("breaks.txt"), cp932).failure, tooLarge);
-}
-
-void EditorTextFileTest::endlessDeviceIsRefused() {
-    if (!QFile::exists("/dev/zero"))
-        QSKIP("no /dev/zero");
-    // Zero bytes end the text at once, but the file is still larger than a pane holds.
-    QCOMPARE(EditorTextFile::read("/dev/zero", cp932).failure, tooLarge);
 }
 
 void EditorTextFileTest::writeReplacesTheFile() {
@@ -223,6 +362,7 @@ void EditorTextFileTest::readOnlyTargetIsLeftAsItWas() {
 }
 
 void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
+#ifdef Q_OS_UNIX
     put(path("kept.txt"), "kept");
     QString failure;
     {
@@ -232,7 +372,220 @@ void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(failure, writeError);
     QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"kept.txt"});
+#else
+    QSKIP("Windows has no limit of the file size a process may write");
+#endif
 }
+
+#ifdef Q_OS_UNIX
+// The system does not know the size of these (0), so they are read to their end.
+void EditorTextFileTest::regularFilesOfUnknownSizeAreRead() {
+    if (!QFile::exists("/proc/self/status"))
+        QSKIP("no /proc");
+    QCOMPARE(statusOf("/proc/self/status").st_size, 0);
+    const auto result = EditorTextFile::read("/proc/self/status", cp932);
+    QCOMPARE(result.failure, QString());
+    QVERIFY(result.bytes.startsWith("Name:\t"));
+    QVERIFY(result.bytes.contains("\r\nPid:\t"));
+}
+
+// Replacing the file (a new file renamed over it) keeps the old one whole if the save fails, but
+// only a lone regular file survives it unchanged; anything else is written in place, or refused
+// where opening it for writing would wait for a reader.
+void EditorTextFileTest::writeKeepsWhatTheTargetIs_data() {
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("failure"); // %1 for the path
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("new file") << Target::NewFile << "" << false;
+    QTest::newRow("plain file") << Target::PlainFile << "" << false;
+    QTest::newRow("file with a second name") << Target::SecondName << "" << true;
+    QTest::newRow("symbolic link to a file") << Target::SymbolicLink << "" << false;
+    QTest::newRow("null device") << Target::NullDevice << "" << true;
+    QTest::newRow("full device") << Target::FullDevice << writeError << true;
+    QTest::newRow("pipe without a reader")
+        << Target::PipeWithoutReader << cannotCreate("%1") << true;
+    QTest::newRow("pipe with a reader") << Target::PipeWithReader << cannotCreate("%1") << true;
+    QTest::newRow("socket") << Target::Socket << cannotCreate("%1") << true;
+    QTest::newRow("file with an extended attribute") << Target::ExtendedAttribute << "" << true;
+}
+
+void EditorTextFileTest::writeKeepsWhatTheTargetIs() {
+    QFETCH(Target, target);
+    QFETCH(QString, failure);
+    QFETCH(bool, inPlace);
+    const QString file = path("target");
+    const QByteArray old = "an older and longer text";
+    int reader = -1;
+    const auto closeReader = qScopeGuard([&] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    switch (target) {
+    case Target::NewFile:
+        break;
+    case Target::PlainFile:
+        put(file, old);
+        break;
+    case Target::SecondName:
+        put(file, old);
+        QCOMPARE(::link(nameOf(file).constData(), nameOf(path("second")).constData()), 0);
+        break;
+    case Target::SymbolicLink:
+        put(path("real.txt"), old);
+        QVERIFY(QFile::link("real.txt", file));
+        break;
+    case Target::NullDevice:
+    case Target::FullDevice:
+        if (!makeDevice(file, 1, target == Target::NullDevice ? 3 : 7))
+            QSKIP("this process may not make and open device nodes here");
+        break;
+    case Target::PipeWithoutReader:
+    case Target::PipeWithReader:
+        QCOMPARE(::mkfifo(nameOf(file).constData(), 0600), 0);
+        if (target == Target::PipeWithReader)
+            QVERIFY((reader = ::open(nameOf(file).constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+        break;
+    case Target::Socket:
+        makeSocket(file);
+        break;
+    case Target::ExtendedAttribute:
+        put(file, old);
+        if (::setxattr(nameOf(file).constData(), "user.origin", "kept", 4, 0) != 0)
+            QSKIP("this file system keeps no extended attributes");
+        break;
+    }
+    const struct stat before = statusOf(file);
+    const QStringList entries = QDir(directory_->path()).entryList(QDir::System | QDir::Files);
+
+    QCOMPARE(EditorTextFile::write(file, "new text"),
+             failure.contains("%1") ? failure.arg(file) : failure);
+    const struct stat after = statusOf(file);
+    if (target == Target::NewFile) {
+        QCOMPARE(contents(file), QByteArray("new text"));
+        return;
+    }
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(after.st_ino == before.st_ino, inPlace);
+    // No temporary file is left behind, and a link stays a link.
+    QCOMPARE(QDir(directory_->path()).entryList(QDir::System | QDir::Files), entries);
+    QCOMPARE(QFileInfo(file).isSymLink(), target == Target::SymbolicLink);
+    if (S_ISREG(before.st_mode))
+        QCOMPARE(contents(file), QByteArray("new text"));
+    if (target == Target::SecondName)
+        QCOMPARE(contents(path("second")), QByteArray("new text"));
+    if (target == Target::PipeWithReader) {
+        char byte = 0;
+        QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+    }
+    if (target == Target::ExtendedAttribute) {
+        char value[8] = {};
+        QCOMPARE(::getxattr(nameOf(file).constData(), "user.origin", value, sizeof value),
+                 ssize_t(4));
+    }
+}
+
+// Ordinary users' cases run in a child with the user's rights; root's run here.
+void EditorTextFileTest::writeKeepsOwnerAndMode_data() {
+    QTest::addColumn<Who>("writer");
+    QTest::addColumn<bool>("folderWritable"); // by the user
+    QTest::addColumn<Who>("owner");
+    QTest::addColumn<Who>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the user's own file")
+        << Who::User << true << Who::User << Who::User << 0640 << false << true;
+    QTest::newRow("the user's file in a folder the user may not write")
+        << Who::User << false << Who::User << Who::User << 0644 << false << false;
+    QTest::newRow("the user's read-only file")
+        << Who::User << true << Who::User << Who::User << 0444 << true << false;
+    QTest::newRow("root's file the user may write")
+        << Who::User << true << Who::Root << Who::Root << 0666 << false << false;
+    QTest::newRow("the user's file of a group the user is not in")
+        << Who::User << true << Who::User << Who::Root << 0664 << false << false;
+    QTest::newRow("the user's file saved by root")
+        << Who::Root << true << Who::User << Who::User << 0604 << false << true;
+}
+
+void EditorTextFileTest::writeKeepsOwnerAndMode() {
+    QFETCH(Who, writer);
+    QFETCH(bool, folderWritable);
+    QFETCH(Who, owner);
+    QFETCH(Who, group);
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    QFETCH(bool, replaced);
+    const bool root = OrdinaryUser::testsRunAsRoot();
+    if (!root && (writer == Who::Root || owner == Who::Root || group == Who::Root))
+        QSKIP("needs root to give the files their owners");
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ReadOther |
+                                                          QFile::ExeOther));
+    const QString folder = path("folder");
+    const QString file = folder + "/a.txt";
+    QVERIFY(QDir(directory_->path()).mkdir("folder"));
+    put(file, "old text");
+    QCOMPARE(::chown(nameOf(file).constData(), userIdOf(owner), groupIdOf(group)), 0);
+    QCOMPARE(::chmod(nameOf(file).constData(), mode), 0);
+    // Root may write any folder: the user's is one the user owns, the other root's.
+    const Who folderOwner = folderWritable || !root ? Who::User : Who::Root;
+    QCOMPARE(::chown(nameOf(folder).constData(), userIdOf(folderOwner), groupIdOf(folderOwner)), 0);
+    QCOMPARE(::chmod(nameOf(folder).constData(), folderWritable || root ? 0755 : 0555), 0);
+    const auto letTheFolderGo = qScopeGuard([&] { ::chmod(nameOf(folder).constData(), 0755); });
+    const ino_t inode = statusOf(file).st_ino;
+
+    const QString failure = writer == Who::Root
+                                ? EditorTextFile::write(file, "new text")
+                                : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
+                                                                      {"write", file, "new text"}));
+    QCOMPARE(failure, refused ? cannotCreate(file) : QString());
+    QCOMPARE(contents(file), refused ? QByteArray("old text") : QByteArray("new text"));
+    const struct stat after = statusOf(file);
+    QCOMPARE(after.st_ino != inode, replaced);
+    QCOMPARE(after.st_uid, userIdOf(owner));
+    QCOMPARE(after.st_gid, groupIdOf(group));
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+// Written in place, the file was emptied first: it holds what was written before the failure.
+void EditorTextFileTest::writeInPlaceStoppedShortKeepsWhatWasWritten() {
+    put(path("a.txt"), "old text");
+    QCOMPARE(::link(nameOf(path("a.txt")).constData(), nameOf(path("b.txt")).constData()), 0);
+    QString failure;
+    {
+        const FileSizeLimit limit(4096);
+        failure = EditorTextFile::write(path("a.txt"), QByteArray(1 << 20, 'x'));
+    }
+    QCOMPARE(failure, writeError);
+    QCOMPARE(contents(path("b.txt")), QByteArray(4096, 'x'));
+}
+
+// Qt gives file names to the system as UTF-8. These names come out as the bytes of another
+// name, or stand for bytes that no name decoded from: none of them is opened or written.
+void EditorTextFileTest::namesThatWouldReachAnotherFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lone high surrogate") << u"a"_qs + QChar(0xd800) + u".txt"_qs;
+    QTest::newRow("lone low surrogate") << u"a"_qs + QChar(0xdc93) + u".txt"_qs;
+    QTest::newRow("replacement mark") << u"a\ufffd.txt"_qs;
+    QTest::newRow("NUL inside") << u"a.txt"_qs + QChar(0) + u".bak"_qs;
+}
+
+void EditorTextFileTest::namesThatWouldReachAnotherFile() {
+    QFETCH(QString, name);
+    const QStringList others{u"a.txt"_qs, u"a?.txt"_qs, u"a\ufffd.txt"_qs};
+    for (const QString &other : others)
+        put(path(other), "other");
+    const QString file = path(name);
+    const auto result = EditorTextFile::read(file, cp932);
+    QCOMPARE(result.failure, cannotOpen(file));
+    QVERIFY(result.bytes.isEmpty());
+    QCOMPARE(EditorTextFile::write(file, "new"), cannotCreate(file));
+    QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden).size(), others.size());
+    for (const QString &other : others)
+        QCOMPARE(contents(path(other)), QByteArray("other"));
+}
+#endif
 
 QTEST_GUILESS_MAIN(EditorTextFileTest)
 #include "test_editortextfile.moc"

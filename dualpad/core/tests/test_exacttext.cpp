@@ -38,7 +38,7 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("spans");
-    const QByteArray cp932 = "WINDOWS-31J";
+    const QByteArray cp932 = "CP932";
     const QByteArray utf8 = "UTF-8";
     const auto row = [](const char *name, const QByteArray &codePage, const QByteArray &bytes,
                         const QString &shown,
@@ -48,7 +48,11 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
     row("backslash stays a backslash", cp932, "\\", "\\", 0);
     row("control bytes as they are", cp932, "\x1a\x1c\x7f", u"\x1a\x1c\x7f"_qs, 0);
     row("half-width kana", cp932, "\xb1", u"ｱ"_qs, 0);
+#ifdef Q_OS_WIN
+    row("0x80 is U+0080", cp932, "a\x80z", u"a\u0080z"_qs, 0);
+#else
     row("stray 0x80", cp932, "a\x80z", "a" + mark() + "z", 1);
+#endif
     row("0xA0 and 0xFD..0xFF", cp932, "\xa0\xfd\xfe\xff", mark().repeated(4), 4);
     row("lead byte before CR", cp932, "\x81\r\r\n", mark() + "\n", 1);
     row("lead byte before LF", cp932, "\x81\nb", mark() + "b", 1);
@@ -69,10 +73,18 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
         "a",
         u"\ufeffa"_qs, 0);
     row("beyond the BMP", utf8, "\xf0\x9f\x98\x80", u"😀"_qs, 0);
+    row("beyond the BMP after an invalid byte", utf8, "\xff\xf0\x9f\x98\x80", mark() + u"😀"_qs, 1);
     row("invalid byte", utf8, "a\xffz", "a" + mark() + "z", 1);
     row("overlong slash", utf8, "\xc0\xaf", mark().repeated(2), 2);
     row("encoded surrogate", utf8, "\xed\xa0\x80", mark().repeated(3), 3);
     row("truncated at the end", utf8, "a\xe3\x81", "a" + mark(), 1);
+    // Glibc takes any bytes a line break cuts after a lead byte for one cut character; Windows
+    // only the beginning of a real one, which no overlong form is.
+#ifdef Q_OS_WIN
+    row("cut overlong form", utf8, "a\xf0\x80\x80\r\n", "a" + mark().repeated(3) + "\n", 3);
+#else
+    row("cut overlong form", utf8, "a\xf0\x80\x80\r\n", "a" + mark() + "\n", 1);
+#endif
     row("lone CR in UTF-8", utf8, "a\rb\n", "a" + mark() + "b" + mark(), 2);
 }
 
@@ -90,7 +102,7 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack() {
 
 // Every single byte and every lead byte with every trail byte, valid or not, in one text.
 void ExactTextTest::everyCodeOfCodePage932() {
-    const CodePage codePage("WINDOWS-31J");
+    const CodePage codePage("CP932");
     QByteArray bytes;
     int invalid = 0;
     for (int lead = 0; lead < 256; ++lead) {
@@ -112,7 +124,7 @@ void ExactTextTest::everyCodeOfCodePage932() {
 }
 
 void ExactTextTest::everyDuplicateCodeKeepsItsBytes() {
-    const CodePage codePage("WINDOWS-31J");
+    const CodePage codePage("CP932");
     int duplicates = 0;
     for (int code = 0x8100; code < 0x10000; ++code) {
         if (codePage.table().code(code).kind != CodePageTable::Kind::Duplicate)
@@ -150,11 +162,24 @@ void ExactTextTest::unrepresentableCharactersBecomeReplacement_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("accent in 932") << QByteArray("WINDOWS-31J") << u"aéb"_qs << QByteArray("a?b");
-    QTest::newRow("emoji in 932") << QByteArray("WINDOWS-31J") << u"あ😀\n"_qs
+    QTest::newRow("accent in 932") << QByteArray("CP932") << u"aéb"_qs << QByteArray("a?b");
+    QTest::newRow("emoji in 932") << QByteArray("CP932") << u"あ😀\n"_qs
                                   << QByteArray("\x82\xa0?\r\n");
+    // Glibc writes the yen sign and the overline as the codes that read back as "\\" and "~";
+    // the Windows converter has them only as look-alikes ("best fit"), which are never taken.
+    // It writes the private-use characters as 0xA0 and 0xFF, which its reader takes for no
+    // character.
+#ifdef Q_OS_WIN
+    QTest::newRow("yen sign in 932") << QByteArray("CP932") << u"¥‾"_qs << QByteArray("??");
+    QTest::newRow("private use in 932")
+        << QByteArray("CP932") << u"\uf8f0\uf8f3"_qs << QByteArray("\xa0\xff");
+#else
+    QTest::newRow("yen sign in 932") << QByteArray("CP932") << u"¥‾"_qs << QByteArray("\x5c\x7e");
+    QTest::newRow("private use in 932")
+        << QByteArray("CP932") << u"\uf8f0\uf8f3"_qs << QByteArray("??");
+#endif
     QTest::newRow("lone surrogate in 932")
-        << QByteArray("WINDOWS-31J") << QString(QChar(0xd800)) + "z" << QByteArray("?z");
+        << QByteArray("CP932") << QString(QChar(0xd800)) + "z" << QByteArray("?z");
     QTest::newRow("lone surrogate in UTF-8")
         << QByteArray("UTF-8") << "a" + QString(QChar(0xdc00)) + "\nb" << QByteArray("a?\r\nb");
     QTest::newRow("block break in UTF-8")
@@ -169,7 +194,7 @@ void ExactTextTest::unrepresentableCharactersBecomeReplacement() {
 }
 
 void ExactTextTest::spanBytesReplaceTheirCharacter() {
-    const CodePage codePage("WINDOWS-31J");
+    const CodePage codePage("CP932");
     const QList<ExactText::Span> spans{{1, 1, "\x80"}, {3, 1, "\x81\r"}};
     QCOMPARE(ExactText::encode(u"a\uFFFDb\uFFFD\nc"_qs, spans, codePage),
              QByteArray("a\x80"

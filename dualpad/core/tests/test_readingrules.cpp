@@ -17,7 +17,7 @@ void ReadingRulesTest::rules_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<QByteArray>("expected");
-    const QByteArray cp932 = "WINDOWS-31J";
+    const QByteArray cp932 = "CP932";
     const QByteArray utf8 = "UTF-8";
     const auto row = [](const char *name, const QByteArray &codePage, const QByteArray &raw,
                         const QByteArray &expected) {
@@ -62,7 +62,7 @@ void ReadingRulesTest::rules() {
 
 void ReadingRulesTest::fileAlreadyInShapeIsNotCopied() {
     const QByteArray raw = QByteArray("\x82\xa0\r\n").repeated(1000);
-    const QByteArray text = EditorTextFile::applyReadingRules(raw, CodePage("WINDOWS-31J"));
+    const QByteArray text = EditorTextFile::applyReadingRules(raw, CodePage("CP932"));
     QCOMPARE(text.constData(), raw.constData());
 }
 

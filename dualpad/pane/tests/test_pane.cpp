@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
-const QByteArray cp932 = "WINDOWS-31J";
+const QByteArray cp932 = "CP932";
 const QByteArray utf8 = "UTF-8";
 const QChar mark(ExactText::replacementMark);
 
@@ -25,6 +28,21 @@ void select(Pane &pane, int start, int end) {
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     pane.setTextCursor(cursor);
+}
+
+// A key as the keyboard gives it, with the text it types.
+void pressKey(Pane &pane, int key, Qt::KeyboardModifiers modifiers, const QString &text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&pane, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(&pane, &release);
+}
+
+// What an input method sends when the user accepts a conversion.
+void commitInput(Pane &pane, const QString &text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&pane, &event);
 }
 
 QByteArray everyCodeOfCodePage932() {
@@ -70,6 +88,14 @@ private slots:
     void fixturesComeBackByteForByte();
     void validCharactersShowTheirGlyph();
     void typedLinesSaveWithCrLf();
+    void lineSeparatorKeysBreakTheLineAsEnterDoes_data();
+    void lineSeparatorKeysBreakTheLineAsEnterDoes();
+    void typedTextIsPlainText_data();
+    void typedTextIsPlainText();
+    void inputMethodShowsItsCompositionUntilItCommits();
+    void insertsBeyondTheMaximumAreRefusedWhole_data();
+    void insertsBeyondTheMaximumAreRefusedWhole();
+    void textBroughtBackByUndoCountsTowardsTheMaximum();
     void equalBytesLeaveThePaneUntouched();
     void otherBytesReplaceTheText();
     void copyAndPasteKeepTheBytes();
@@ -169,6 +195,219 @@ void PaneTest::typedLinesSaveWithCrLf() {
     QCOMPARE(pane.bytes(), QByteArray("a\r\nb\r\n"));
     pane.clear();
     QCOMPARE(pane.bytes(), QByteArray());
+}
+
+void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    for (const QByteArray &codePage : {cp932, utf8}) {
+        QTest::addRow("Shift+Enter of the keypad in %s", codePage.constData())
+            << codePage << int(Qt::Key_Enter) << (Qt::ShiftModifier | Qt::KeypadModifier);
+        // Every key the text control itself maps to a line separator on this platform.
+        for (const QKeySequence &sequence :
+             QKeySequence::keyBindings(QKeySequence::InsertLineSeparator)) {
+            const QKeyCombination combination = sequence[0];
+            QTest::addRow("%s in %s", qPrintable(sequence.toString()), codePage.constData())
+                << codePage << int(combination.key()) << combination.keyboardModifiers();
+        }
+    }
+}
+
+// The pane's only line break is the one Enter makes, which the file holds as CR LF.
+void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    pane.show();
+    QTest::keyClicks(&pane, "a");
+    pressKey(pane, key, modifiers, QStringLiteral("\r"));
+    QTest::keyClicks(&pane, "b");
+    QCOMPARE(pane.bytes(), QByteArray("a\r\nb"));
+    QCOMPARE(pane.blockCount(), 2);
+}
+
+void PaneTest::typedTextIsPlainText_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("byInputMethod");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("saved");
+    const QString nearlyEqual = QStringLiteral("≒");
+    const QString markText(mark);
+    for (bool byInputMethod : {false, true}) {
+        const char *way = byInputMethod ? "committed" : "typed";
+        QTest::addRow("mark %s after a stray byte", way)
+            << cp932 << QByteArray("\xff") << 1 << 1 << byInputMethod << markText
+            << QByteArray("\xff?");
+        QTest::addRow("mark %s after broken UTF-8", way)
+            << utf8 << QByteArray("\xff") << 1 << 1 << byInputMethod << markText
+            << QByteArray("\xff\xef\xbf\xbd");
+        QTest::addRow("character %s after its duplicate code", way)
+            << cp932 << QByteArray("\x87\x90") << 1 << 1 << byInputMethod << nearlyEqual
+            << QByteArray("\x87\x90\x81\xe0");
+        QTest::addRow("character %s before its duplicate code", way)
+            << cp932 << QByteArray("\x87\x90") << 0 << 0 << byInputMethod << nearlyEqual
+            << QByteArray("\x81\xe0\x87\x90");
+        QTest::addRow("character %s over a selected duplicate code", way)
+            << cp932 << QByteArray("\x87\x90\x87\x90") << 1 << 2 << byInputMethod << nearlyEqual
+            << QByteArray("\x87\x90\x81\xe0");
+        QTest::addRow("character %s over a selection after a duplicate code", way)
+            << cp932
+            << QByteArray("\x87\x90"
+                          "a")
+            << 2 << 1 << byInputMethod << nearlyEqual << QByteArray("\x87\x90\x81\xe0");
+    }
+}
+
+// Only loaded characters keep exact bytes; typed ones never take them from their neighbour.
+void PaneTest::typedTextIsPlainText() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, loaded);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(bool, byInputMethod);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, saved);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    pane.show();
+    pane.setBytes(loaded);
+    select(pane, anchor, position);
+    if (byInputMethod)
+        commitInput(pane, typed);
+    else
+        pressKey(pane, Qt::Key_unknown, Qt::NoModifier, typed);
+    QCOMPARE(pane.bytes(), saved);
+    pane.undo();
+    QCOMPARE(pane.bytes(), loaded);
+}
+
+void PaneTest::inputMethodShowsItsCompositionUntilItCommits() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.setMaximumBytes(3);
+    pane.show();
+    pane.setBytes("a");
+    pane.moveCursor(QTextCursor::End);
+    const auto composition = [&pane] {
+        return pane.textCursor().block().layout()->preeditAreaText();
+    };
+    QInputMethodEvent composing(QStringLiteral("かな"), {});
+    QApplication::sendEvent(&pane, &composing);
+    QCOMPARE(composition(), QStringLiteral("かな"));
+    QCOMPARE(pane.bytes(), QByteArray("a"));
+    // Two characters do not fit: the commit is refused and the composition ends.
+    commitInput(pane, QStringLiteral("仮名"));
+    QCOMPARE(composition(), QString());
+    QCOMPARE(pane.bytes(), QByteArray("a"));
+    QApplication::sendEvent(&pane, &composing);
+    commitInput(pane, QStringLiteral("仮"));
+    QCOMPARE(composition(), QString());
+    QCOMPARE(pane.bytes(), QByteArray("a\x89\xbc"));
+}
+
+void PaneTest::insertsBeyondTheMaximumAreRefusedWhole_data() {
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QByteArray>("saved"); // empty: refused
+    const auto row = [](const char *name, const QByteArray &loaded, int anchor, int position,
+                        const char *how, const QString &inserted, const QByteArray &saved) {
+        QTest::newRow(name) << loaded << anchor << position << QString::fromLatin1(how) << inserted
+                            << saved;
+    };
+    // The maximum is 8 bytes of the file.
+    row("paste to the maximum", "abcde", 5, 5, "paste", "fgh", "abcdefgh");
+    row("paste past it", "abcde", 5, 5, "paste", "fghi", {});
+    row("paste of a double-byte character past it", "abcdefg", 7, 7, "paste", u"あ"_qs, {});
+    row("paste of a line break past it", "abcdefg", 7, 7, "paste", "\n", {});
+    row("paste of a lone CR past it", "abcdefg", 7, 7, "paste", "\r", {});
+    row("paste of CR LF to the maximum", "abcdef", 6, 6, "paste", "\r\n", "abcdef\r\n");
+    row("paste over a selection of the same size", "abcdefgh", 1, 3, "paste", "xy", "axydefgh");
+    row("paste over a selection that frees too little", "abcdefgh", 1, 3, "paste", "xyz", {});
+    row("paste of exact bytes past it", "abcdefg", 7, 7, "pane bytes",
+        QString::fromLatin1("\x80\x87\x90"), {});
+    row("paste of exact bytes to the maximum", "abcde", 5, 5, "pane bytes",
+        QString::fromLatin1("\x80\x87\x90"), "abcde\x80\x87\x90");
+    row("key to the maximum", "abcdefg", 7, 7, "key", "h", "abcdefgh");
+    row("key past it", "abcdefgh", 8, 8, "key", "i", {});
+    row("key of a double-byte character past it", "abcdefg", 7, 7, "key", u"あ"_qs, {});
+    row("key over the selection", "abcdefgh", 0, 8, "key", "i", "i");
+    row("Enter past it", "abcdefg", 7, 7, "key", "\r", {});
+    row("Shift+Enter past it", "abcdefg", 7, 7, "shifted key", "\r", {});
+    row("Backspace in a full pane", "abcdefgh", 8, 8, "key", "\b", "abcdefg");
+    row("input method to the maximum", "abcdef", 6, 6, "input method", u"あ"_qs, "abcdef\x82\xa0");
+    row("input method past it", "abcdefg", 7, 7, "input method", u"あ"_qs, {});
+}
+
+// The pane holds no more than its maximum, whatever inserts the text, measured in bytes of the
+// file; what would take it past that is refused as a whole, and the pane stays as it was.
+void PaneTest::insertsBeyondTheMaximumAreRefusedWhole() {
+    QFETCH(QByteArray, loaded);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, how);
+    QFETCH(QString, inserted);
+    QFETCH(QByteArray, saved);
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.setMaximumBytes(8);
+    pane.show();
+    pane.setBytes(loaded);
+    select(pane, anchor, position);
+    if (how == u"paste") {
+        QGuiApplication::clipboard()->setText(inserted);
+        pane.paste();
+    } else if (how == u"pane bytes") {
+        Pane source;
+        source.setCodePage(CodePage(cp932));
+        source.setBytes(inserted.toLatin1());
+        source.selectAll();
+        source.copy();
+        pane.paste();
+    } else if (how == u"input method") {
+        commitInput(pane, inserted);
+    } else {
+        const QMap<QString, Qt::Key> keys{{"\r", Qt::Key_Return}, {"\b", Qt::Key_Backspace}};
+        pressKey(pane, keys.value(inserted, Qt::Key_unknown),
+                 how == u"shifted key" ? Qt::ShiftModifier : Qt::NoModifier, inserted);
+    }
+    if (saved.isEmpty()) {
+        QCOMPARE(pane.bytes(), loaded);
+        QVERIFY(!pane.document()->isModified());
+        QVERIFY(!pane.document()->isUndoAvailable());
+    } else {
+        QCOMPARE(pane.bytes(), saved);
+    }
+}
+
+// What an undo brings back counts like any other text.
+void PaneTest::textBroughtBackByUndoCountsTowardsTheMaximum() {
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.setMaximumBytes(8);
+    pane.show();
+    pane.setBytes("abcdefgh");
+    pane.selectAll();
+    QTest::keyClicks(&pane, "x");
+    pane.undo();
+    QCOMPARE(pane.bytes(), QByteArray("abcdefgh"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1"));
+    pane.paste();
+    QTest::keyClicks(&pane, "i");
+    commitInput(pane, QStringLiteral("j"));
+    QCOMPARE(pane.bytes(), QByteArray("abcdefgh"));
+    pane.moveCursor(QTextCursor::End);
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    QTest::keyClicks(&pane, "xy");
+    QCOMPARE(pane.bytes(), QByteArray("abcdefgx"));
 }
 
 void PaneTest::equalBytesLeaveThePaneUntouched() {
@@ -284,6 +523,11 @@ void PaneTest::textFromOtherProgramsArrivesAsPlainText_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("932") << cp932 << u"あé😀\r\nb\rc"_qs << QByteArray("\x82\xa0??\r\nb\r\nc");
     QTest::newRow("UTF-8") << utf8 << u"é\u00a0\u2029x"_qs << QByteArray("\xc3\xa9\xc2\xa0\r\nx");
+    // A line separator from elsewhere is a character of the text, not a line break.
+    QTest::newRow("line separator in 932") << cp932 << u"a\u2028b"_qs << QByteArray("a?b");
+    QTest::newRow("line separator in UTF-8") << utf8 << u"a\u2028b"_qs
+                                             << QByteArray("a\xe2\x80\xa8"
+                                                           "b");
 }
 
 void PaneTest::textFromOtherProgramsArrivesAsPlainText() {

@@ -44,7 +44,7 @@ void PaneClipboardTest::initTestCase() {
 void PaneClipboardTest::otherProgramsReadThePlainTextAndTheBytes() {
     const QByteArray bytes = "\x82\xa0\x80\x87\x90\r\nb";
     Pane pane;
-    pane.setCodePage(CodePage("WINDOWS-31J"));
+    pane.setCodePage(CodePage("CP932"));
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.setBytes(bytes);

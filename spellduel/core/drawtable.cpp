@@ -1,9 +1,0 @@
-#include "drawtable.h"
-
-#include "spellcatalogue.h"
-
-QString drawnSpell(int value) {
-    static const QStringList names = spellNames(SlotGroup::Basic);
-    Q_ASSERT(value >= 0 && value < names.size());
-    return names.at(value);
-}

@@ -1,8 +1,0 @@
-#include "programtitle.h"
-
-#include <QFileInfo>
-
-QString programTitle(const QString &programFilePath) {
-    const QString name = QFileInfo(programFilePath).fileName().section(QLatin1Char('.'), 0, 0);
-    return name.left(1) + name.mid(1).toLower();
-}
