@@ -720,9 +720,11 @@ void PaneFileTest::tooltipShowsThePaneFilePath() {
 
 void PaneFileTest::tooltipShowsMarkupInTheNameAsItself_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
     QTest::newRow("entity") << QStringLiteral("a&lt;b.txt");
+#ifndef Q_OS_WIN // Windows file names cannot hold < and >
+    QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
     QTest::newRow("tag and spaces") << QStringLiteral("<i>a  b.txt");
+#endif
 }
 
 void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
