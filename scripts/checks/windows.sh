@@ -28,7 +28,25 @@ start_and_close() {
         echo "windows.sh: $program showed no window titled $caption" >&2
         return 1
     fi
-    "$top/scripts/windows/x11-window" close "$window"
+    # Under wine a close sent just as the window maps is now and then lost (seen once in a few
+    # runs, with the window left open): ask again while the program runs and its window is there.
+    for _ in $(seq 10); do
+        "$top/scripts/windows/x11-window" close "$window"
+        for _ in $(seq 30); do
+            kill -0 "$wine" 2>/dev/null || break 2
+            sleep 0.1
+        done
+        window=$("$top/scripts/windows/x11-window" wait "$caption" 5) || break
+    done
+    if kill -0 "$wine" 2>/dev/null; then
+        sleep 5
+        if kill -0 "$wine" 2>/dev/null; then
+            kill "$wine"
+            wait "$wine" || true
+            echo "windows.sh: $program did not end when its window was closed" >&2
+            return 1
+        fi
+    fi
     wait "$wine" || status=$?
     if ((status != 0)); then
         echo "windows.sh: $program ended with status $status after its window was closed" >&2
