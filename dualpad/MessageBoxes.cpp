@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include "CentredMessageBox.h"
+#include "ErrorMessage.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -31,16 +32,10 @@ void MessageBoxes::notice(QWidget *parent, const QString &text) {
 }
 
 void MessageBoxes::error(QWidget *parent, const QString &message) {
-    CentredMessageBox box(parent, QCoreApplication::applicationName(), withFullStop(message),
-                          QMessageBox::Critical);
+    CentredMessageBox box(parent, QCoreApplication::applicationName(),
+                          ErrorMessage::withFullStop(message), QMessageBox::Critical);
     QPushButton *ok = box.appendButton(QStringLiteral("OK"));
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
-}
-
-QString MessageBoxes::withFullStop(const QString &message) {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
 }

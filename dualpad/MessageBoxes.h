@@ -18,8 +18,4 @@ public:
     static void notice(QWidget *parent, const QString &text);
     // The application title as caption, an error icon, the message with its full stop.
     static void error(QWidget *parent, const QString &message);
-
-    // "." is added when the last character sorts after "." in byte order, which is true of
-    // every Japanese character.
-    static QString withFullStop(const QString &message);
 };

@@ -8,9 +8,7 @@
 
 #include <QCloseEvent>
 
-namespace {
-const QString unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
-} // namespace
+const QString TForm1::unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
@@ -194,8 +192,6 @@ void TForm1::SelectAll2Click() {
     Memo2->selectAll();
 }
 
-// An undo is an edit like any other, so the pane counts as modified afterwards even where it
-// brings back the text as it was loaded or saved, which the text control would call unmodified.
 // The steps the left and right handlers share.
 
 void TForm1::newPane(Pane *pane, QAction *saveAs) {
@@ -203,8 +199,8 @@ void TForm1::newPane(Pane *pane, QAction *saveAs) {
         return;
     // Cleared even when already empty, so that no undo brings the old text back.
     pane->clear();
-    setPaneFilePath(pane, {});
-    setModified(pane, false);
+    pane->setFilePath({});
+    pane->setModified(false);
 }
 
 void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
@@ -213,48 +209,53 @@ void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
     const QString path = dialog.fileName();
     if (!loadInto(pane, path))
         return;
-    setPaneFilePath(pane, path);
-    setModified(pane, false);
+    pane->setFilePath(path);
+    pane->setModified(false);
 }
 
 void TForm1::savePane(Pane *pane) {
-    const QString path = paneFilePath(pane);
+    const QString path = pane->filePath();
     if (path.isEmpty() || !writeFile(path, pane->bytes()))
         return;
-    setModified(pane, false);
+    pane->setModified(false);
 }
 
 void TForm1::saveAsPane(Pane *pane, PaneFileDialog &dialog) {
-    if (!dialog.execute())
+    const std::optional<QString> path = chooseSavePath(dialog);
+    if (!path || !writeFile(*path, pane->bytes()))
         return;
+    pane->setModified(false);
+    pane->setFilePath(*path);
+}
+
+std::optional<QString> TForm1::chooseSavePath(PaneFileDialog &dialog) {
+    if (!dialog.execute())
+        return std::nullopt;
     const QString path = DefaultExtension::appliedTo(dialog.fileName());
     dialog.setFileName(path);
-    if (!writeFile(path, pane->bytes()))
-        return;
-    setModified(pane, false);
-    setPaneFilePath(pane, path);
+    return path;
 }
 
 bool TForm1::mayDiscardChanges(Pane *pane, QAction *saveAs) {
-    if (!isModified(pane))
-        return true;
-    switch (
-        MessageBoxes::question(this, unsavedChangesQuestion, MessageBoxes::Buttons::YesNoCancel)) {
-    case MessageBoxes::Answer::Yes:
-        saveAs->trigger();
-        return false;
-    case MessageBoxes::Answer::No:
-        return true;
-    case MessageBoxes::Answer::Cancel:
-        return false;
-    }
-    return false;
+    const auto answer = askAboutChanges(pane, unsavedChangesQuestion, saveAs);
+    return !answer || *answer == MessageBoxes::Answer::No;
+}
+
+std::optional<MessageBoxes::Answer> TForm1::askAboutChanges(Pane *pane, const QString &question,
+                                                            QAction *saveAs) {
+    if (!pane->isModified())
+        return std::nullopt;
+    const MessageBoxes::Answer answer =
+        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
+    if (answer == MessageBoxes::Answer::Yes && !failures.triggerWithoutFailure(saveAs))
+        return MessageBoxes::Answer::Cancel;
+    return answer;
 }
 
 bool TForm1::loadInto(Pane *pane, const QString &path) {
     const EditorTextFile::ReadResult result = EditorTextFile::read(path, pane->codePage());
     if (!result.failure.isEmpty()) {
-        commandFailed = true;
+        failures.record();
         MessageBoxes::error(this, result.failure);
         return false;
     }
@@ -267,23 +268,7 @@ bool TForm1::writeFile(const QString &path, const QByteArray &bytes) {
     const QString failure = EditorTextFile::write(path, bytes);
     if (failure.isEmpty())
         return true;
-    commandFailed = true;
+    failures.record();
     MessageBoxes::error(this, failure);
     return false;
-}
-
-QString TForm1::paneFilePath(const Pane *pane) {
-    return pane->toolTip();
-}
-
-void TForm1::setPaneFilePath(Pane *pane, const QString &path) {
-    pane->setToolTip(path);
-}
-
-bool TForm1::isModified(const Pane *pane) {
-    return pane->document()->isModified();
-}
-
-void TForm1::setModified(Pane *pane, bool modified) {
-    pane->document()->setModified(modified);
 }

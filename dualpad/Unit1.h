@@ -4,6 +4,7 @@
 #include "PaneFileDialog.h"
 #include "ui_Unit1.h"
 
+#include <QAction>
 #include <QMainWindow>
 
 #include <optional>
@@ -45,10 +46,7 @@ private:
     void SaveAs3Click();
     void Exit1Click();
     void FormClose(QCloseEvent *event);
-    // Triggers the item; false when the command it ran ended in a failure.
-    bool triggerWithoutFailure(QAction *item);
-    // Asks about a modified pane; Yes runs its Save As, No lets its changes go. Returns the
-    // answer (Cancel also when that Save As failed), or nothing when the pane is not modified.
+    // As askAboutChanges, and No lets the pane's changes go.
     std::optional<MessageBoxes::Answer> settleChanges(Pane *pane, const QString &question,
                                                       QAction *saveAs);
     // The close handler's question about one pane; false when the pane still holds changes.
@@ -86,21 +84,40 @@ private:
     void openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs);
     void savePane(Pane *pane);
     void saveAsPane(Pane *pane, PaneFileDialog &dialog);
-    // False when the command should stop: the answer was Cancel, or Yes ran the Save As.
+    // Runs a save dialog; the chosen path with the default extension, which the dialog then
+    // offers next time, or nothing when the dialog was cancelled.
+    std::optional<QString> chooseSavePath(PaneFileDialog &dialog);
+    // Asks the unsaved-changes question; false when the command should stop: the answer was
+    // Cancel, or Yes ran the Save As.
     bool mayDiscardChanges(Pane *pane, QAction *saveAs);
+    // Asks about a modified pane, and Yes runs its Save As. Returns the answer (Cancel also when
+    // that Save As failed), or nothing when the pane is not modified.
+    std::optional<MessageBoxes::Answer> askAboutChanges(Pane *pane, const QString &question,
+                                                        QAction *saveAs);
+    // The question about a modified pane that New and Open ask; Exit and closing name the pane.
+    static const QString unsavedChangesQuestion;
     // Reads a file by the reading rules; shows the error box and returns false on failure.
     bool loadInto(Pane *pane, const QString &path);
     // Writes an editor text file; shows the error box and returns false on failure.
     bool writeFile(const QString &path, const QByteArray &bytes);
-    // Set by loadInto and writeFile when they fail, so that a command that runs another one
-    // can stop where that one failed.
-    bool commandFailed = false;
 
-    // The pane file path lives in the pane's tooltip, where the user sees it.
-    static QString paneFilePath(const Pane *pane);
-    static void setPaneFilePath(Pane *pane, const QString &path);
-    static bool isModified(const Pane *pane);
-    static void setModified(Pane *pane, bool modified);
+    // A command returns nothing to the menu item that runs it, so one that runs another (Both's
+    // New, Save and Save As, or the Save As that a Yes runs) learns here whether that one
+    // failed, to stop where it did. loadInto and writeFile record their failures.
+    class FailureRecord {
+    public:
+        void record() { failed = true; }
+        // Triggers the item; false when the command it ran recorded a failure.
+        bool triggerWithoutFailure(QAction *item) {
+            failed = false;
+            item->trigger();
+            return !failed;
+        }
+
+    private:
+        bool failed = false;
+    };
+    FailureRecord failures;
 
     PaneFileDialog OpenDialog1;
     PaneFileDialog OpenDialog2;

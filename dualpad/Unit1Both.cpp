@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 
 namespace {
-const QString unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
 const QString answerEveryQuestionNotice =
     QStringLiteral("保存するかいいえをすべて押してからもう１度選んでください。");
 const QString leftModifiedQuestion = QStringLiteral("左は変更されています。保存しますか？");
@@ -13,7 +12,7 @@ const QString rightModifiedQuestion = QStringLiteral("右は変更されてい�
 } // namespace
 
 void TForm1::New3Click() {
-    if (triggerWithoutFailure(New1))
+    if (failures.triggerWithoutFailure(New1))
         New2->trigger();
 }
 
@@ -30,24 +29,24 @@ void TForm1::Open3Click() {
     if (right)
         MessageBoxes::notice(this, answerEveryQuestionNotice);
     // A pane still modified had its Save As cancelled.
-    if (isModified(Memo1) || isModified(Memo2) || !OpenDialog1.execute())
+    if (Memo1->isModified() || Memo2->isModified() || !OpenDialog1.execute())
         return;
     const QString path = OpenDialog1.fileName();
     if (!loadInto(Memo1, path) || !loadInto(Memo2, path))
         return;
-    setPaneFilePath(Memo1, path);
-    setPaneFilePath(Memo2, path);
-    setModified(Memo1, false);
-    setModified(Memo2, false);
+    Memo1->setFilePath(path);
+    Memo2->setFilePath(path);
+    Memo1->setModified(false);
+    Memo2->setModified(false);
 }
 
 void TForm1::Save3Click() {
-    if (triggerWithoutFailure(Save1))
+    if (failures.triggerWithoutFailure(Save1))
         Save2->trigger();
 }
 
 void TForm1::SaveAs3Click() {
-    if (triggerWithoutFailure(SaveAs1))
+    if (failures.triggerWithoutFailure(SaveAs1))
         SaveAs2->trigger();
 }
 
@@ -56,7 +55,7 @@ void TForm1::Exit1Click() {
     if (settleChanges(Memo1, leftModifiedQuestion, SaveAs1) == Answer::Cancel ||
         settleChanges(Memo2, rightModifiedQuestion, SaveAs2) == Answer::Cancel)
         return;
-    if (!isModified(Memo1) && !isModified(Memo2))
+    if (!Memo1->isModified() && !Memo2->isModified())
         close();
 }
 
@@ -70,29 +69,19 @@ void TForm1::FormClose(QCloseEvent *event) {
         event->ignore();
 }
 
-bool TForm1::triggerWithoutFailure(QAction *item) {
-    commandFailed = false;
-    item->trigger();
-    return !commandFailed;
-}
-
 std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,
                                                           QAction *saveAs) {
-    if (!isModified(pane))
-        return std::nullopt;
-    const MessageBoxes::Answer answer =
-        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNoCancel);
-    if (answer == MessageBoxes::Answer::Yes && !triggerWithoutFailure(saveAs))
-        return MessageBoxes::Answer::Cancel;
+    const auto answer = askAboutChanges(pane, question, saveAs);
     if (answer == MessageBoxes::Answer::No)
-        setModified(pane, false);
+        pane->setModified(false);
     return answer;
 }
 
 bool TForm1::savedOrLetGo(Pane *pane, const QString &question, QAction *saveAs) {
-    if (!isModified(pane) || MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNo) !=
-                                 MessageBoxes::Answer::Yes)
+    if (!pane->isModified() ||
+        MessageBoxes::question(this, question, MessageBoxes::Buttons::YesNo) !=
+            MessageBoxes::Answer::Yes)
         return true;
     saveAs->trigger();
-    return !isModified(pane);
+    return !pane->isModified();
 }

@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include "DefaultExtension.h"
-
 // Every transfer goes through the system clipboard, which keeps the transferred text.
 
 void TForm1::LToRCopyClick() {
@@ -36,8 +34,8 @@ void TForm1::N19Click() {
     Memo3->clear();
     if (!saved)
         return;
-    setModified(Memo1, false);
-    setModified(Memo2, false);
+    Memo1->setModified(false);
+    Memo2->setModified(false);
 }
 
 // An empty pane is skipped: copying nothing leaves the clipboard as it was, and pasting that
@@ -51,9 +49,6 @@ void TForm1::appendToJoiningBuffer(Pane *pane) {
 }
 
 bool TForm1::saveJoiningBuffer() {
-    if (!SaveDialog1.execute())
-        return false;
-    const QString path = DefaultExtension::appliedTo(SaveDialog1.fileName());
-    SaveDialog1.setFileName(path);
-    return writeFile(path, Memo3->bytes());
+    const std::optional<QString> path = chooseSavePath(SaveDialog1);
+    return path && writeFile(*path, Memo3->bytes());
 }

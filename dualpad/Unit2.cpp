@@ -1,23 +1,19 @@
 #include "Unit2.h"
-#include "ui_Unit2.h"
 
 #include <QKeyEvent>
 #include <QScreen>
 
 TAboutBox::TAboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , ui(std::make_unique<Ui::TAboutBox>()) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     // The pictures are compiled into a library; this keeps the linker from dropping them.
     Q_INIT_RESOURCE(dualpad);
-    ui->setupUi(this);
+    setupUi(this);
     QFont boxFont(QStringLiteral("ＭＳ Ｐゴシック"));
     boxFont.setPixelSize(12);
     setFont(boxFont);
     setFixedSize(size());
 }
-
-TAboutBox::~TAboutBox() = default;
 
 // The first showing centres the box on the screen; once placed, it opens where it was left.
 void TAboutBox::setVisible(bool visible) {
@@ -42,7 +38,7 @@ void TAboutBox::keyPressEvent(QKeyEvent *event) {
 // The labels' designed sizes fit their texts in the window font itself; a stand-in font may
 // need more room, and a label must never cut its text.
 void TAboutBox::growLabelsToTheirText() {
-    for (QLabel *label : {ui->ProductName, ui->Version, ui->Comments})
+    for (QLabel *label : {ProductName, Version, Comments})
         label->resize(label->size().expandedTo(label->sizeHint()));
 }
 

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <memory>
+#include "ui_Unit2.h"
+
 #include <QDialog>
 
-namespace Ui {
-class TAboutBox;
-}
-
 // The about box: created hidden at start and shown modally on request for the whole run.
-class TAboutBox : public QDialog {
+class TAboutBox : public QDialog, private Ui::TAboutBox {
     Q_OBJECT
 
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
-    ~TAboutBox() override;
 
     void setVisible(bool visible) override;
 
@@ -23,6 +19,4 @@ protected:
 private:
     void growLabelsToTheirText();
     void centreOnScreen();
-
-    std::unique_ptr<Ui::TAboutBox> ui;
 };

@@ -45,6 +45,6 @@ QByteArray CodePage::name() const {
     return table_->name();
 }
 
-bool CodePage::isLeadByte(unsigned char byte) const {
-    return table_->isLeadByte(byte);
+const std::bitset<256> &CodePage::leadBytes() const {
+    return table_->leadBytes();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <bitset>
 #include <memory>
 
 class CodePageTable;
@@ -22,7 +23,8 @@ public:
     static void setSystem(const CodePage &codePage);
 
     QByteArray name() const;
-    bool isLeadByte(unsigned char byte) const;
+    const std::bitset<256> &leadBytes() const;
+    bool isLeadByte(unsigned char byte) const { return leadBytes()[byte]; }
     const CodePageTable &table() const { return *table_; }
 
     friend bool operator==(const CodePage &left, const CodePage &right) {

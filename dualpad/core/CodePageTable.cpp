@@ -25,9 +25,9 @@ bool CodePageTable::isKnown() const {
     return known_;
 }
 
-bool CodePageTable::isLeadByte(unsigned char byte) const {
+const std::bitset<256> &CodePageTable::leadBytes() const {
     derive();
-    return leadBytes_[byte];
+    return leadBytes_;
 }
 
 bool CodePageTable::hasCodeTable() const {

@@ -20,7 +20,9 @@ public:
 
     QByteArray name() const { return name_; }
     bool isKnown() const;
-    bool isLeadByte(unsigned char byte) const;
+    // The bytes that begin a two-byte code; none in a code page with longer codes (UTF-8).
+    const std::bitset<256> &leadBytes() const;
+    bool isLeadByte(unsigned char byte) const { return leadBytes()[byte]; }
 
     enum class Kind : quint8 { Invalid, RoundTrip, Duplicate };
     struct Code {

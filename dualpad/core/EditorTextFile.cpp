@@ -34,13 +34,6 @@ QString tooLarge() {
     return QStringLiteral("文字列の大きさが メモ の制限を越えました");
 }
 
-std::bitset<256> leadBytesOf(const CodePage &codePage) {
-    std::bitset<256> leadBytes;
-    for (int byte = 0; byte < 256; ++byte)
-        leadBytes[byte] = codePage.isLeadByte(byte);
-    return leadBytes;
-}
-
 // Reads at most maximumBytes + 1 bytes, so that a larger file, or one whose size the system
 // does not know (those under /proc, a device), is known to be too large without holding more.
 QByteArray readCapped(QFile &file) {
@@ -150,7 +143,7 @@ QString writeInPlace(const QString &path, const QByteArray &bytes) {
 } // namespace
 
 QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
-    const std::bitset<256> leadBytes = leadBytesOf(codePage);
+    const std::bitset<256> &leadBytes = codePage.leadBytes();
     const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
     const auto *nul = static_cast<const unsigned char *>(std::memchr(data, 0, raw.size()));
     const qsizetype end = nul ? nul - data : raw.size();

@@ -4,10 +4,8 @@
 
 TableDecoder::TableDecoder(const QByteArray &bytes, const CodePageTable &table)
     : bytes_(bytes)
-    , table_(table) {
-    for (int byte = 0; byte < 256; ++byte)
-        leadBytes_[byte] = table.isLeadByte(byte);
-}
+    , table_(table)
+    , leadBytes_(table.leadBytes()) {}
 
 ExactText::Decoded TableDecoder::run() {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());

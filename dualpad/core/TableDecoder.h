@@ -2,6 +2,8 @@
 
 #include "ExactText.h"
 
+#include <bitset>
+
 class CodePageTable;
 
 // Decodes the bytes of a code page of one- and two-byte codes through the table derived from
@@ -15,5 +17,5 @@ public:
 private:
     const QByteArray &bytes_;
     const CodePageTable &table_;
-    bool leadBytes_[256];
+    const std::bitset<256> &leadBytes_;
 };

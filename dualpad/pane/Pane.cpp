@@ -63,6 +63,11 @@ void Pane::setCodePage(const CodePage &codePage) {
     codePage_ = codePage;
 }
 
+void Pane::setFilePath(const QString &path) {
+    filePath_ = path;
+    setToolTip(path);
+}
+
 QString Pane::bytesMimeType() {
     return QStringLiteral("application/x-dualpad-text-bytes");
 }

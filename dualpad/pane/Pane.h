@@ -23,6 +23,15 @@ public:
     void setCodePage(const CodePage &codePage);
     CodePage codePage() const { return codePage_; }
 
+    // The file the pane was last read from or saved to, empty for a new pane. It shows as the
+    // pane's tooltip, as plain text, which screen readers give as the pane's description.
+    void setFilePath(const QString &path);
+    QString filePath() const { return filePath_; }
+
+    // Whether the text holds changes that its file does not: every edit sets it, an undo too.
+    void setModified(bool modified) { document()->setModified(modified); }
+    bool isModified() const { return document()->isModified(); }
+
     // The largest text the pane holds, in bytes of the file; an insert that would take it past
     // that is refused as a whole. Loading is measured by the caller.
     void setMaximumBytes(qsizetype maximum) { maximumBytes_ = maximum; }
@@ -64,6 +73,7 @@ private:
     void noteContentsChange(int position, int removed, int added);
 
     CodePage codePage_;
+    QString filePath_;
     qsizetype maximumBytes_;
     // The size of the text in bytes of the file, or more where it is not exact: it grows by
     // what each edit adds, but only a measured insert takes off what it replaces. The whole

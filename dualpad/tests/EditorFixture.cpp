@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <QMenu>
+#include <QTest>
 
 EditorFixture::EditorFixture()
     : form(std::make_unique<TForm1>()) {

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "ApplicationSetup.h"
-#include "CodePage.h"
 #include "Pane.h"
 #include "Unit1.h"
 
-#include <QApplication>
-#include <QTest>
+#include <QMainWindow>
 
 #include <memory>
 
@@ -26,15 +23,3 @@ public:
 private:
     std::unique_ptr<TForm1> form;
 };
-
-// A test program set up as the editor sets itself up, but with code page 932 whatever the
-// locale, so that the tests need no generated locale.
-#define DUALPAD_TEST_MAIN(TestClass)                                                               \
-    int main(int argc, char **argv) {                                                              \
-        CodePage::setSystem(CodePage("CP932"));                                                    \
-        QApplication application(argc, argv);                                                      \
-        ApplicationSetup::prepare(application);                                                    \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
-    }

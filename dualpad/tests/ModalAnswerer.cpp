@@ -54,6 +54,11 @@ SeenModal describe(QWidget *modal) {
     return seen;
 }
 
+QStringList &unexpectedInAnyAnswerer() {
+    static QStringList unexpected;
+    return unexpected;
+}
+
 void dismiss(QWidget *modal) {
     if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->done(QDialog::Rejected);
@@ -126,9 +131,18 @@ ModalAnswerer &ModalAnswerer::cancel() {
     return enqueue([](QWidget *modal) { dismiss(modal); });
 }
 
+ModalAnswerer &ModalAnswerer::cancelAnyOther() {
+    cancelsAnyOther = true;
+    return *this;
+}
+
 ModalAnswerer &ModalAnswerer::inspect(std::function<void(QWidget *)> check) {
     nextCheck = std::move(check);
     return *this;
+}
+
+QStringList ModalAnswerer::takeUnexpected() {
+    return std::exchange(unexpectedInAnyAnswerer(), {});
 }
 
 QStringList ModalAnswerer::seenTexts() const {
@@ -149,8 +163,15 @@ void ModalAnswerer::poll() {
         return;
     lastAnswered = modal;
     seenModals.append(describe(modal));
+    if (answers.isEmpty() && cancelsAnyOther) {
+        dismiss(modal);
+        return;
+    }
     if (answers.isEmpty()) {
         ++unexpected;
+        const SeenModal &seen = seenModals.constLast();
+        unexpectedInAnyAnswerer() << seen.className + QStringLiteral(" \"") + seen.caption +
+                                         QStringLiteral("\" ") + seen.text;
         dismiss(modal);
         return;
     }

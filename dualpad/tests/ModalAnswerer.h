@@ -54,6 +54,9 @@ public:
     // File dialogs: types the path into the file name field and accepts it.
     ModalAnswerer &acceptPath(const QString &path);
     ModalAnswerer &cancel();
+    // From now on cancels, as cancel() does, every modal that finds no answer queued, instead of
+    // counting it as unexpected: for a test that runs commands only to see which ones ran.
+    ModalAnswerer &cancelAnyOther();
     // Runs a check of the test's own on the modal that the next queued answer is for.
     ModalAnswerer &inspect(std::function<void(QWidget *)> check);
 
@@ -61,6 +64,9 @@ public:
     QStringList seenTexts() const;
     int pendingAnswers() const { return int(answers.size()); }
     int unexpectedModals() const { return unexpected; }
+    // What each modal that found no answer showed, in any answerer since the last call: a test's
+    // cleanup takes them, so that no test function ends with one unnoticed.
+    static QStringList takeUnexpected();
 
 private:
     using Action = std::function<void(QWidget *)>;
@@ -76,5 +82,6 @@ private:
     Action nextCheck;
     QList<SeenModal> seenModals;
     QPointer<QWidget> lastAnswered;
+    bool cancelsAnyOther = false;
     int unexpected = 0;
 };

@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QFile>
 #include <QFrame>
@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class TestAbout : public QObject {
+class TestAbout : public WindowTest {
     Q_OBJECT
 
 private slots:

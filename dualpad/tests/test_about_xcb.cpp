@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -10,7 +10,7 @@
 
 // The about box as a real window: what its title bar may offer, where it opens once the window
 // manager has moved it, and the glyphs of its texts.
-class TestAboutXcb : public QObject {
+class TestAboutXcb : public WindowTest {
     Q_OBJECT
 
 private slots:

@@ -1,9 +1,9 @@
 // The editor as a screen reader reads it: over the AT-SPI accessibility bus, from another
 // process, while the window runs here. The test runs itself inside a private session bus, so
 // it needs no desktop session.
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,7 +146,7 @@ QStringList readMenuEntries(const QList<ReadNode> &tree) {
 
 } // namespace
 
-class AccessibilityTest : public QObject {
+class TestAccessibility : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -158,7 +158,7 @@ private slots:
     void noticeBoxIsRead();
 };
 
-void AccessibilityTest::windowAndPanesSayWhatTheyAre() {
+void TestAccessibility::windowAndPanesSayWhatTheyAre() {
     EditorFixture fixture;
     QTest::keyClicks(fixture.pane("Memo1"), QStringLiteral("left text"));
     QTest::keyClicks(fixture.pane("Memo2"), QStringLiteral("right text"));
@@ -180,7 +180,7 @@ void AccessibilityTest::windowAndPanesSayWhatTheyAre() {
         QVERIFY(pane.description.isEmpty()); // a new pane has no file
 }
 
-void AccessibilityTest::paneDescriptionIsItsFilePath() {
+void TestAccessibility::paneDescriptionIsItsFilePath() {
     EditorFixture fixture;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("memo.txt"));
@@ -194,12 +194,12 @@ void AccessibilityTest::paneDescriptionIsItsFilePath() {
     const QList<ReadNode> texts = withRole(readTree(), QStringLiteral("text"));
     QCOMPARE(texts.size(), 3);
     QCOMPARE(texts[0].name, QStringLiteral("左のペイン"));
-    QCOMPARE(texts[0].description, fixture.pane("Memo1")->toolTip());
+    QCOMPARE(texts[0].description, fixture.pane("Memo1")->filePath());
     QVERIFY(texts[0].description.endsWith(QStringLiteral("memo.txt")));
     QVERIFY(texts[2].description.isEmpty());
 }
 
-void AccessibilityTest::everyMenuEntryIsReadWithItsKeys() {
+void TestAccessibility::everyMenuEntryIsReadWithItsKeys() {
     EditorFixture fixture;
     const QList<ReadNode> tree = readTree();
     QCOMPARE(readMenuEntries(tree), expectedMenuEntries(fixture.window().menuBar()));
@@ -222,7 +222,7 @@ void AccessibilityTest::everyMenuEntryIsReadWithItsKeys() {
 }
 
 // Qt keeps popup menus out of the window's tree; a screen reader follows them by the focus.
-void AccessibilityTest::contextMenuIsReadAsTheFocusMovesThroughIt() {
+void TestAccessibility::contextMenuIsReadAsTheFocusMovesThroughIt() {
     EditorFixture fixture;
     FocusFollower follower;
     QVERIFY(follower.isReady());
@@ -243,7 +243,7 @@ void AccessibilityTest::contextMenuIsReadAsTheFocusMovesThroughIt() {
     contextMenu->close();
 }
 
-void AccessibilityTest::aboutBoxIsRead() {
+void TestAccessibility::aboutBoxIsRead() {
     EditorFixture fixture;
     TAboutBox aboutBox(&fixture.window());
     const QList<ReadNode> tree = readWhileModalIsOpen([&] { fixture.choose("About1"); });
@@ -266,7 +266,7 @@ void AccessibilityTest::aboutBoxIsRead() {
     QVERIFY(buttons[0].states.contains("focusable"));
 }
 
-void AccessibilityTest::noticeBoxIsRead() {
+void TestAccessibility::noticeBoxIsRead() {
     EditorFixture fixture;
     const QList<ReadNode> tree = readWhileModalIsOpen([&] { fixture.choose("N24"); });
     const QString note =
@@ -299,11 +299,7 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    AccessibilityTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibility>(argc, argv);
 }
 
 #include "test_accessibility.moc"

@@ -1,7 +1,7 @@
 // The editor at a scale factor of 2, as on a high-density screen: the window is drawn at twice
 // its pixels, the menu bar shows every menu, and the about box shows its texts whole.
-#include "EditorFixture.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
-class Scale2Test : public QObject {
+class TestAccessibilityScale2 : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -20,7 +20,7 @@ private slots:
     void aboutBoxShowsItsTextsWhole();
 };
 
-void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
+void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
     EditorFixture fixture;
     QCOMPARE(fixture.window().devicePixelRatio(), 2.0);
     QCOMPARE(fixture.window().grab().size(), fixture.window().size() * 2);
@@ -28,7 +28,7 @@ void Scale2Test::windowIsDrawnAtTwiceItsPixels() {
     QCOMPARE(fixture.pane("Memo2")->width(), 392);
 }
 
-void Scale2Test::menuBarShowsEveryMenu() {
+void TestAccessibilityScale2::menuBarShowsEveryMenu() {
     EditorFixture fixture;
     QMenuBar *menuBar = fixture.window().menuBar();
     const QList<QAction *> menus = menuBar->actions();
@@ -42,7 +42,7 @@ void Scale2Test::menuBarShowsEveryMenu() {
     }
 }
 
-void Scale2Test::aboutBoxShowsItsTextsWhole() {
+void TestAccessibilityScale2::aboutBoxShowsItsTextsWhole() {
     TAboutBox aboutBox;
     aboutBox.show();
     QVERIFY(QTest::qWaitForWindowExposed(&aboutBox));
@@ -71,11 +71,7 @@ int main(int argc, char *argv[]) {
     screen.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
     qputenv("QT_SCALE_FACTOR", "2");
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    Scale2Test test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestAccessibilityScale2>(argc, argv);
 }
 
 #include "test_accessibility_scale2.moc"

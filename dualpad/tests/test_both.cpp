@@ -1,9 +1,7 @@
-#include "EditorFixture.h"
-#include "ModalAnswerer.h"
-#include "TestFiles.h"
+#include "Scene.h"
+#include "WindowTest.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -18,36 +16,37 @@ const QString cancel = QStringLiteral("キャンセル");
 const QStringList yesNo{yes, no};
 const QStringList yesNoCancel{yes, no, cancel};
 
-// The editor with both panes, a folder for files and the answers to its boxes and dialogs.
-struct Scene {
-    EditorFixture editor;
-    ModalAnswerer answers;
-    QTemporaryDir folder;
-    Pane *left = editor.pane("Memo1");
-    Pane *right = editor.pane("Memo2");
-
-    QString path(const QString &name) const { return folder.filePath(name); }
-    // A path whose folder does not exist, so that saving there fails.
-    QString unwritable() const { return folder.filePath(QStringLiteral("gone/x.txt")); }
-
-    void type(Pane *pane, const QString &text) const { QTest::keyClicks(pane, text); }
-    QString filePath(Pane *pane) const { return pane->toolTip(); }
-    // Opens a file of the given bytes into a pane through its own Open.
-    void load(Pane *pane, const QString &name, const QByteArray &bytes) {
-        writeBytes(path(name), bytes);
-        answers.acceptPath(path(name));
-        editor.choose(pane == left ? "Open1" : "Open2");
+// Types into the panes a row marks as modified, and queues the row's answers: a button text,
+// "Esc", "close box" (the box's title-bar close), "save" or "open" to accept the save or open
+// dialog, or "dismiss" to cancel a dialog. Each save goes to a file of its own; "open" opens
+// both.txt.
+void prepare(Scene &scene, bool leftModified, bool rightModified, const QStringList &answers) {
+    if (leftModified)
+        scene.type(scene.left, "L");
+    if (rightModified)
+        scene.type(scene.right, "R");
+    for (const QString &answer : answers) {
+        if (answer == "open")
+            scene.answers.acceptPath(scene.path("both.txt"));
+        else if (answer == "save")
+            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
+        else if (answer == "dismiss")
+            scene.answers.cancel();
+        else if (answer == "Esc")
+            scene.answers.press(Qt::Key_Escape);
+        else if (answer == "close box")
+            scene.answers.closeWindow();
+        else
+            scene.answers.click(answer);
     }
-    QStringList buttonsOf(int seenIndex) const { return answers.seen().at(seenIndex).buttons; }
-};
+}
 } // namespace
 
-class TestBoth : public QObject {
+class TestBoth : public WindowTest {
     Q_OBJECT
 
 private slots:
     void newClearsBothAndEachAsksItsOwn();
-    void newStopsWhenTheLeftSaveAsFails();
     void saveWritesBothAndSkipsPanesWithoutPath();
     void saveStopsWhenTheLeftSaveFails();
     void saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled();
@@ -57,15 +56,15 @@ private slots:
     void openAsksAboutEachPane();
     void openLoadsOneFileIntoBoth();
     void openOfMissingFileKeepsBothPanes();
-    void openStopsWhenTheLeftSaveAsFails();
 
     void exitAsksAboutEachPane_data();
     void exitAsksAboutEachPane();
-    void exitStopsWhenASaveAsFails();
 
     void closingAsksWithYesAndNoOnly_data();
     void closingAsksWithYesAndNoOnly();
-    void closingStaysOpenWhenASaveAsFails();
+
+    void askingCommandsStopWhenTheLeftSaveAsFails_data();
+    void askingCommandsStopWhenTheLeftSaveAsFails();
 };
 
 void TestBoth::newClearsBothAndEachAsksItsOwn() {
@@ -76,32 +75,17 @@ void TestBoth::newClearsBothAndEachAsksItsOwn() {
     scene.editor.choose("New3");
     // The left question was cancelled; the right pane, not modified, is cleared all the same.
     QCOMPARE(scene.answers.seenTexts(), QStringList({"OpenDialog2", unsavedQuestion}));
-    QCOMPARE(scene.buttonsOf(1), yesNoCancel);
+    QCOMPARE(scene.answers.seen().at(1).buttons, yesNoCancel);
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "");
-    QCOMPARE(scene.filePath(scene.right), "");
+    QCOMPARE(scene.right->filePath(), "");
 
     scene.type(scene.right, "again");
     scene.answers.click(no).click(no);
     scene.editor.choose("New3");
     QCOMPARE(scene.left->toPlainText(), "");
     QCOMPARE(scene.right->toPlainText(), "");
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
-}
-
-void TestBoth::newStopsWhenTheLeftSaveAsFails() {
-    Scene scene;
-    scene.type(scene.left, "left");
-    scene.type(scene.right, "right");
-    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    scene.editor.choose("New3");
-    const QStringList seen = scene.answers.seenTexts();
-    QCOMPARE(seen.size(), 3); // no question about the right pane
-    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(isModified(scene.right));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 }
 
 void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
@@ -110,23 +94,22 @@ void TestBoth::saveWritesBothAndSkipsPanesWithoutPath() {
     scene.type(scene.right, "y");
     scene.editor.choose("Save3"); // neither pane has a path: nothing at all
     QVERIFY(scene.answers.seen().isEmpty());
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
 
     scene.answers.click(no); // the right pane's own Open asks about its typing first
     scene.load(scene.right, "r.txt", "r");
     scene.type(scene.right, "2");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("2r"));
-    QVERIFY(isModified(scene.left));
-    QVERIFY(!isModified(scene.right));
+    QVERIFY(scene.left->isModified());
+    QVERIFY(!scene.right->isModified());
 
     scene.answers.click(no);
     scene.load(scene.left, "l.txt", "l");
     scene.type(scene.left, "1");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("1l"));
-    QVERIFY(!isModified(scene.left));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QVERIFY(!scene.left->isModified());
 }
 
 void TestBoth::saveStopsWhenTheLeftSaveFails() {
@@ -141,8 +124,7 @@ void TestBoth::saveStopsWhenTheLeftSaveFails() {
     scene.editor.choose("Save3");
     QCOMPARE(scene.answers.seen().last().icon, QMessageBox::Critical);
     QCOMPARE(bytesOf(scene.path("r.txt")), QByteArray("r")); // the right Save did not run
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
 }
 
 void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
@@ -153,9 +135,9 @@ void TestBoth::saveAsRunsBothDialogsEvenWhenTheFirstIsCancelled() {
     scene.editor.choose("SaveAs3");
     QCOMPARE(scene.answers.seenTexts(), QStringList({"SaveDialog1", "SaveDialog2"}));
     QCOMPARE(bytesOf(scene.path("right.txt")), QByteArray("2"));
-    QCOMPARE(scene.filePath(scene.right), scene.path("right.txt"));
-    QVERIFY(isModified(scene.left));
-    QVERIFY(!isModified(scene.right));
+    QCOMPARE(scene.right->filePath(), scene.path("right.txt"));
+    QVERIFY(scene.left->isModified());
+    QVERIFY(!scene.right->isModified());
 }
 
 void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
@@ -164,11 +146,9 @@ void TestBoth::saveAsStopsWhenTheLeftSaveAsFails() {
     scene.editor.choose("SaveAs3");
     QCOMPARE(scene.answers.seen().size(), 2);
     QCOMPARE(scene.answers.seen().at(1).icon, QMessageBox::Critical);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
-// Answers: a button text for a question or notice, "save" or "open" to accept the save or
-// open dialog, "dismiss" to cancel a dialog. Expected: the boxes and dialogs in the order seen.
+// Answers as prepare() takes them. Expected: the boxes and dialogs in the order seen.
 void TestBoth::openAsksAboutEachPane_data() {
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
@@ -220,20 +200,7 @@ void TestBoth::openAsksAboutEachPane() {
 
     Scene scene;
     writeBytes(scene.path("both.txt"), "both\r\nfile");
-    if (leftModified)
-        scene.type(scene.left, "L");
-    if (rightModified)
-        scene.type(scene.right, "R");
-    for (const QString &answer : answers) {
-        if (answer == "open")
-            scene.answers.acceptPath(scene.path("both.txt"));
-        else if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved.txt"));
-        else if (answer == "dismiss")
-            scene.answers.cancel();
-        else
-            scene.answers.click(answer);
-    }
+    prepare(scene, leftModified, rightModified, answers);
     scene.editor.choose("Open3");
 
     QCOMPARE(scene.answers.seenTexts(), expected);
@@ -247,8 +214,8 @@ void TestBoth::openAsksAboutEachPane() {
     }
     QCOMPARE(scene.left->toPlainText() == "both\nfile", opened);
     QCOMPARE(scene.right->toPlainText() == "both\nfile", opened);
-    QCOMPARE(isModified(scene.left), leftStillModified);
-    QCOMPARE(isModified(scene.right), rightStillModified);
+    QCOMPARE(scene.left->isModified(), leftStillModified);
+    QCOMPARE(scene.right->isModified(), rightStillModified);
 }
 
 void TestBoth::openLoadsOneFileIntoBoth() {
@@ -259,8 +226,8 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     scene.editor.choose("Open3");
     QCOMPARE(scene.left->bytes(), bytes);
     QCOMPARE(scene.right->bytes(), bytes);
-    QCOMPARE(scene.filePath(scene.left), scene.path("both.txt"));
-    QCOMPARE(scene.filePath(scene.right), scene.path("both.txt"));
+    QCOMPARE(scene.left->filePath(), scene.path("both.txt"));
+    QCOMPARE(scene.right->filePath(), scene.path("both.txt"));
     QCOMPARE(scene.left->textCursor().position(), 0);
     QCOMPARE(scene.right->textCursor().position(), 0);
 
@@ -289,26 +256,12 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
              QStringLiteral("ファイル %1 は開けません.").arg(scene.path("missing.txt")));
     QCOMPARE(scene.left->toPlainText(), "1left!");
     QCOMPARE(scene.right->toPlainText(), "2right");
-    QCOMPARE(scene.filePath(scene.left), scene.path("l.txt"));
-    QCOMPARE(scene.filePath(scene.right), scene.path("r.txt"));
+    QCOMPARE(scene.left->filePath(), scene.path("l.txt"));
+    QCOMPARE(scene.right->filePath(), scene.path("r.txt"));
     // The flags cleared by the answers No stay cleared.
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 }
 
-void TestBoth::openStopsWhenTheLeftSaveAsFails() {
-    Scene scene;
-    scene.type(scene.left, "1");
-    scene.type(scene.right, "2");
-    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    scene.editor.choose("Open3");
-    QCOMPARE(scene.answers.seen().size(), 3); // the right pane is not asked about
-    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
-}
-
-// Answers as in the Open table: a button text, "save" or "dismiss".
 void TestBoth::exitAsksAboutEachPane_data() {
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
@@ -348,20 +301,7 @@ void TestBoth::exitAsksAboutEachPane() {
     QFETCH(bool, leftStillModified);
 
     Scene scene;
-    if (leftModified)
-        scene.type(scene.left, "L");
-    if (rightModified)
-        scene.type(scene.right, "R");
-    for (const QString &answer : answers) {
-        if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
-        else if (answer == "dismiss")
-            scene.answers.cancel();
-        else if (answer == "Esc")
-            scene.answers.press(Qt::Key_Escape);
-        else
-            scene.answers.click(answer);
-    }
+    prepare(scene, leftModified, rightModified, answers);
     scene.editor.choose("Exit1");
 
     // Exit's own closing asks nothing more: the close handler finds nothing modified.
@@ -372,23 +312,9 @@ void TestBoth::exitAsksAboutEachPane() {
             QCOMPARE(seen.buttons, yesNoCancel);
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
-    QCOMPARE(isModified(scene.left), leftStillModified);
+    QCOMPARE(scene.left->isModified(), leftStillModified);
 }
 
-void TestBoth::exitStopsWhenASaveAsFails() {
-    Scene scene;
-    scene.type(scene.left, "1");
-    scene.type(scene.right, "2");
-    scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    scene.editor.choose("Exit1");
-    QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
-    QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
-    QVERIFY(scene.editor.window().isVisible());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
-}
-
-// Answers: a button text, "Esc", "close box" (the question's title-bar close), "save" or
-// "dismiss".
 void TestBoth::closingAsksWithYesAndNoOnly_data() {
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
@@ -422,22 +348,7 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
     QFETCH(bool, closed);
 
     Scene scene;
-    if (leftModified)
-        scene.type(scene.left, "L");
-    if (rightModified)
-        scene.type(scene.right, "R");
-    for (const QString &answer : answers) {
-        if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved.txt"));
-        else if (answer == "dismiss")
-            scene.answers.cancel();
-        else if (answer == "Esc")
-            scene.answers.press(Qt::Key_Escape);
-        else if (answer == "close box")
-            scene.answers.closeWindow();
-        else
-            scene.answers.click(answer);
-    }
+    prepare(scene, leftModified, rightModified, answers);
     QCOMPARE(scene.editor.window().close(), closed);
 
     QCOMPARE(scene.answers.seenTexts(), expected);
@@ -448,19 +359,35 @@ void TestBoth::closingAsksWithYesAndNoOnly() {
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
     if (!closed) // the changes are still there to be saved
-        QVERIFY(isModified(scene.left) || isModified(scene.right));
+        QVERIFY(scene.left->isModified() || scene.right->isModified());
 }
 
-void TestBoth::closingStaysOpenWhenASaveAsFails() {
+// A failed Save As of the left pane, which the command's question ran, stops the command: the
+// right pane is not asked about, and both panes keep their changes.
+void TestBoth::askingCommandsStopWhenTheLeftSaveAsFails_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "New3";
+    QTest::newRow("Open") << "Open3";
+    QTest::newRow("Exit") << "Exit1";
+    QTest::newRow("closing") << "close";
+}
+
+void TestBoth::askingCommandsStopWhenTheLeftSaveAsFails() {
+    QFETCH(QString, command);
     Scene scene;
-    scene.type(scene.left, "1");
-    scene.type(scene.right, "2");
+    scene.type(scene.left, "left");
+    scene.type(scene.right, "right");
     scene.answers.click(yes).acceptPath(scene.unwritable()).click("OK");
-    QVERIFY(!scene.editor.window().close());
+    if (command == "close")
+        QVERIFY(!scene.editor.window().close());
+    else
+        scene.editor.choose(qPrintable(command));
     QCOMPARE(scene.answers.seen().size(), 3); // no question about the right pane
     QCOMPARE(scene.answers.seen().at(2).icon, QMessageBox::Critical);
+    QCOMPARE(scene.left->toPlainText(), "left");
+    QCOMPARE(scene.right->toPlainText(), "right");
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QVERIFY(scene.editor.window().isVisible());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 DUALPAD_TEST_MAIN(TestBoth)

@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QProcess>
@@ -10,7 +10,7 @@
 // The cross-pane commands against the real X clipboard, with another program on its other end.
 // The other program runs asynchronously while the event loop spins, because this program has to
 // answer its requests for the clipboard's text.
-class TestClipboard : public QObject {
+class TestClipboard : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -45,6 +45,7 @@ void TestClipboard::initTestCase() {
 // Taking the clipboard back ends the xclip that served it.
 void TestClipboard::cleanup() {
     QGuiApplication::clipboard()->setText(QStringLiteral("end"));
+    WindowTest::cleanup();
 }
 
 QByteArray TestClipboard::xclip(const QStringList &arguments, const QByteArray &input) {
@@ -110,7 +111,7 @@ void TestClipboard::whatAnotherProgramPutsThereIsPastedIntoBoth() {
     // The panes save what the other program sent in code page 932 with CR LF line breaks.
     QCOMPARE(right->bytes(), QByteArray("\x8a\x4f\x82\xa9\x82\xe7\x97\x88\x82\xbd\x95\xb6\x8e\x9a"
                                         "\r\n\x93\xf1\x8d\x73\x96\xda"));
-    QVERIFY(left->document()->isModified() && right->document()->isModified());
+    QVERIFY(left->isModified() && right->isModified());
 }
 
 void TestClipboard::theJoinedSaveLeavesTheRightTextForOthers() {

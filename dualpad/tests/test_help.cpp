@@ -1,6 +1,6 @@
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
 #include "Unit2.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QtTest>
@@ -24,7 +24,7 @@ const QString yes = QStringLiteral("はい(&Y)");
 const QString no = QStringLiteral("いいえ(&N)");
 } // namespace
 
-class TestHelp : public QObject {
+class TestHelp : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -102,7 +102,7 @@ void TestHelp::helpChangesNothing() {
     editor.choose("N25");
     QCOMPARE(answers.pendingAnswers(), 0);
     QCOMPARE(left->toPlainText(), "text");
-    QVERIFY(left->document()->isModified());
+    QVERIFY(left->isModified());
     QCOMPARE(QGuiApplication::clipboard()->text(), "clip");
 }
 

@@ -1,5 +1,5 @@
-#include "EditorFixture.h"
 #include "ModalAnswerer.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -8,7 +8,7 @@
 // Keys in the panes: menu shortcuts win over the text widget's own bindings, Tab moves between
 // the panes, and a right click focuses a pane and opens its context menu. Built for offscreen
 // and for xcb, whose text widget claims further keys (Ctrl+E among them).
-class KeyTest : public QObject {
+class TestKeys : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -53,11 +53,11 @@ QStringList firedItems(const EditorFixture &editor, const std::function<void()> 
 
 } // namespace
 
-void KeyTest::init() {
+void TestKeys::init() {
     QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
 }
 
-void KeyTest::shortcutRunsTheFirstMatchingItem_data() {
+void TestKeys::shortcutRunsTheFirstMatchingItem_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<QString>("item");
@@ -93,7 +93,7 @@ void KeyTest::shortcutRunsTheFirstMatchingItem_data() {
     }
 }
 
-void KeyTest::shortcutRunsTheFirstMatchingItem() {
+void TestKeys::shortcutRunsTheFirstMatchingItem() {
     QFETCH(QString, focus);
     QFETCH(QKeySequence, key);
     QFETCH(QString, item);
@@ -101,12 +101,13 @@ void KeyTest::shortcutRunsTheFirstMatchingItem() {
     Pane *pane = editor.pane(qPrintable(focus));
     pane->setFocus();
     QTRY_VERIFY(pane->hasFocus());
-    ModalAnswerer dismissesWhateverTheCommandOpens;
+    ModalAnswerer answers;
+    answers.cancelAnyOther();
     const QStringList fired = firedItems(editor, [&] { QTest::keySequence(pane, key); });
     QCOMPARE(fired, QStringList{item});
 }
 
-void KeyTest::editShortcutsActOnTheirOwnPane_data() {
+void TestKeys::editShortcutsActOnTheirOwnPane_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QKeySequence>("key");
     QTest::addColumn<QString>("left");
@@ -134,7 +135,7 @@ void KeyTest::editShortcutsActOnTheirOwnPane_data() {
         << "Memo";
 }
 
-void KeyTest::editShortcutsActOnTheirOwnPane() {
+void TestKeys::editShortcutsActOnTheirOwnPane() {
     QFETCH(QString, focus);
     QFETCH(QKeySequence, key);
     QFETCH(QString, left);
@@ -153,7 +154,7 @@ void KeyTest::editShortcutsActOnTheirOwnPane() {
     QVERIFY2(pane->hasFocus(), "no command moves the focus");
 }
 
-void KeyTest::tabMovesBetweenThePanesOnly() {
+void TestKeys::tabMovesBetweenThePanesOnly() {
     EditorFixture editor;
     Pane *left = editor.pane("Memo1");
     Pane *right = editor.pane("Memo2");
@@ -167,7 +168,7 @@ void KeyTest::tabMovesBetweenThePanesOnly() {
     QTRY_VERIFY(right->hasFocus());
     QVERIFY(left->bytes().isEmpty());
     QVERIFY(right->bytes().isEmpty());
-    QVERIFY(!left->document()->isModified());
+    QVERIFY(!left->isModified());
     QVERIFY(!editor.pane("Memo3")->isVisible());
 
     // Undo, select all and the other edit commands leave the focus where it is.
@@ -178,7 +179,7 @@ void KeyTest::tabMovesBetweenThePanesOnly() {
 }
 
 // Enter and Shift+Enter, of the main keys and of the keypad, make the same line break.
-void KeyTest::everyLineBreakKeySavesAsCrLf() {
+void TestKeys::everyLineBreakKeySavesAsCrLf() {
     EditorFixture editor;
     for (Pane *pane : {editor.pane("Memo1"), editor.pane("Memo2")}) {
         pane->setFocus();
@@ -195,7 +196,7 @@ void KeyTest::everyLineBreakKeySavesAsCrLf() {
     }
 }
 
-void KeyTest::rightClickFocusesThePaneAndOpensItsMenu_data() {
+void TestKeys::rightClickFocusesThePaneAndOpensItsMenu_data() {
     QTest::addColumn<QString>("paneName");
     QTest::addColumn<QString>("menuName");
     QTest::addColumn<QString>("otherPane");
@@ -207,7 +208,7 @@ void KeyTest::rightClickFocusesThePaneAndOpensItsMenu_data() {
                            << "Memo1";
 }
 
-void KeyTest::rightClickFocusesThePaneAndOpensItsMenu() {
+void TestKeys::rightClickFocusesThePaneAndOpensItsMenu() {
     QFETCH(QString, paneName);
     QFETCH(QString, menuName);
     QFETCH(QString, otherPane);
@@ -235,7 +236,7 @@ void KeyTest::rightClickFocusesThePaneAndOpensItsMenu() {
     QCOMPARE(pane->textCursor().selectedText(), pane->toPlainText());
 }
 
-void KeyTest::accessKeysOpenMenusAndChooseItems() {
+void TestKeys::accessKeysOpenMenusAndChooseItems() {
     EditorFixture editor;
     Pane *left = editor.pane("Memo1");
     left->setFocus();
@@ -250,7 +251,7 @@ void KeyTest::accessKeysOpenMenusAndChooseItems() {
     QCOMPARE(left->textCursor().selectedText(), left->toPlainText());
 }
 
-void KeyTest::selectionShowsOnlyInTheFocusedPane() {
+void TestKeys::selectionShowsOnlyInTheFocusedPane() {
     EditorFixture editor;
     Pane *left = editor.pane("Memo1");
     left->setPlainText(QStringLiteral("selected text"));
@@ -266,5 +267,5 @@ void KeyTest::selectionShowsOnlyInTheFocusedPane() {
     QVERIFY(left->viewport()->grab().toImage() != unselected);
 }
 
-DUALPAD_TEST_MAIN(KeyTest)
+DUALPAD_TEST_MAIN(TestKeys)
 #include "test_keys.moc"

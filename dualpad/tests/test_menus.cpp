@@ -1,11 +1,11 @@
-#include "EditorFixture.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 
 // The menu bar and the context menus as the user sees them, and the window's fixed parts.
-class MenuTest : public QObject {
+class TestMenus : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -37,7 +37,7 @@ QStringList linesOf(const QMenu *menu) {
 
 } // namespace
 
-void MenuTest::menuBarShowsItsMenusInOrder() {
+void TestMenus::menuBarShowsItsMenusInOrder() {
     EditorFixture editor;
     QStringList titles;
     for (const QAction *top : editor.window().menuBar()->actions())
@@ -47,7 +47,7 @@ void MenuTest::menuBarShowsItsMenusInOrder() {
                                   "N4 テクニカル編集(&T)", "Help1 ヘルプ(&H)"}));
 }
 
-void MenuTest::menuItemsShowCaptionsAndShortcuts_data() {
+void TestMenus::menuItemsShowCaptionsAndShortcuts_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("N1") << "N1"
@@ -92,14 +92,14 @@ void MenuTest::menuItemsShowCaptionsAndShortcuts_data() {
                                           "N25 テクニカル編集(&T)\t"};
 }
 
-void MenuTest::menuItemsShowCaptionsAndShortcuts() {
+void TestMenus::menuItemsShowCaptionsAndShortcuts() {
     QFETCH(QString, menu);
     QFETCH(QStringList, lines);
     EditorFixture editor;
     QCOMPARE(linesOf(editor.menu(qPrintable(menu))), lines);
 }
 
-void MenuTest::contextMenusShowTheirItems_data() {
+void TestMenus::contextMenusShowTheirItems_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("left") << "PopupMenu1"
@@ -120,14 +120,14 @@ void MenuTest::contextMenusShowTheirItems_data() {
                                           "N22 両方に貼り付け\tCtrl+B"};
 }
 
-void MenuTest::contextMenusShowTheirItems() {
+void TestMenus::contextMenusShowTheirItems() {
     QFETCH(QString, menu);
     QFETCH(QStringList, lines);
     EditorFixture editor;
     QCOMPARE(linesOf(editor.menu(qPrintable(menu))), lines);
 }
 
-void MenuTest::contextItemsShareTheirCounterpartsHandlers_data() {
+void TestMenus::contextItemsShareTheirCounterpartsHandlers_data() {
     QTest::addColumn<QString>("contextItem");
     QTest::addColumn<QString>("menuBarItem");
     const std::pair<const char *, const char *> pairs[] = {{"Undo3", "Undo1"},
@@ -144,7 +144,7 @@ void MenuTest::contextItemsShareTheirCounterpartsHandlers_data() {
         QTest::newRow(context) << context << bar;
 }
 
-void MenuTest::contextItemsShareTheirCounterpartsHandlers() {
+void TestMenus::contextItemsShareTheirCounterpartsHandlers() {
     // Each pair acts on the same pane in the same way: compare what they leave behind.
     QFETCH(QString, contextItem);
     QFETCH(QString, menuBarItem);
@@ -168,7 +168,7 @@ void MenuTest::contextItemsShareTheirCounterpartsHandlers() {
     QCOMPARE(results.at(0), results.at(1));
 }
 
-void MenuTest::windowHasItsFixedCaptionFontAndStartState() {
+void TestMenus::windowHasItsFixedCaptionFontAndStartState() {
     EditorFixture editor;
     QCOMPARE(editor.window().windowTitle(), QStringLiteral("ミルフェア"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("ミルフェア"));
@@ -179,8 +179,8 @@ void MenuTest::windowHasItsFixedCaptionFontAndStartState() {
         QCOMPARE(pane->font().pixelSize(), 12);
         QVERIFY(pane->isVisible());
         QVERIFY(pane->bytes().isEmpty());
-        QVERIFY(pane->toolTip().isEmpty());
-        QVERIFY(!pane->document()->isModified());
+        QVERIFY(pane->filePath().isEmpty());
+        QVERIFY(!pane->isModified());
         QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!pane->isReadOnly());
     }
@@ -191,5 +191,5 @@ void MenuTest::windowHasItsFixedCaptionFontAndStartState() {
     QCOMPARE(QApplication::focusWidget(), editor.pane("Memo1"));
 }
 
-DUALPAD_TEST_MAIN(MenuTest)
+DUALPAD_TEST_MAIN(TestMenus)
 #include "test_menus.moc"

@@ -1,12 +1,12 @@
-#include "EditorFixture.h"
 #include "MessageBoxes.h"
 #include "ModalAnswerer.h"
+#include "WindowTest.h"
 
 #include <QProcess>
 #include <QScreen>
 
 // The three kinds of box: captions, icons, buttons in their fixed order, keys and placement.
-class MessageBoxTest : public QObject {
+class TestMessageBoxes : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -16,8 +16,6 @@ private slots:
     void questionAnswers();
     void noticeAndErrorBoxes_data();
     void noticeAndErrorBoxes();
-    void fullStopRule_data();
-    void fullStopRule();
     void longTextWrapsWithinHalfTheScreen();
 };
 
@@ -37,14 +35,14 @@ QPoint screenCentre() {
 }
 } // namespace
 
-void MessageBoxTest::questionShowsItsButtonsLeftToRight_data() {
+void TestMessageBoxes::questionShowsItsButtonsLeftToRight_data() {
     QTest::addColumn<Buttons>("buttons");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("yes no cancel") << Buttons::YesNoCancel << QStringList{yes, no, cancel};
     QTest::newRow("yes no") << Buttons::YesNo << QStringList{yes, no};
 }
 
-void MessageBoxTest::questionShowsItsButtonsLeftToRight() {
+void TestMessageBoxes::questionShowsItsButtonsLeftToRight() {
     QFETCH(Buttons, buttons);
     QFETCH(QStringList, captions);
     EditorFixture editor;
@@ -78,7 +76,7 @@ void MessageBoxTest::questionShowsItsButtonsLeftToRight() {
     QVERIFY2(qAbs(box.frame.center().y() - screenCentre().y()) <= 1, "centred down");
 }
 
-void MessageBoxTest::questionAnswers_data() {
+void TestMessageBoxes::questionAnswers_data() {
     QTest::addColumn<Buttons>("buttons");
     QTest::addColumn<QString>("how");
     QTest::addColumn<Answer>("answer");
@@ -95,7 +93,7 @@ void MessageBoxTest::questionAnswers_data() {
     QTest::newRow("cancel clicked") << Buttons::YesNoCancel << cancel << Answer::Cancel;
 }
 
-void MessageBoxTest::questionAnswers() {
+void TestMessageBoxes::questionAnswers() {
     QFETCH(Buttons, buttons);
     QFETCH(QString, how);
     QFETCH(Answer, answer);
@@ -114,10 +112,9 @@ void MessageBoxTest::questionAnswers() {
         answerer.click(how);
     QCOMPARE(MessageBoxes::question(&editor.window(), QStringLiteral("質問"), buttons), answer);
     QCOMPARE(answerer.pendingAnswers(), 0);
-    QCOMPARE(answerer.unexpectedModals(), 0);
 }
 
-void MessageBoxTest::noticeAndErrorBoxes_data() {
+void TestMessageBoxes::noticeAndErrorBoxes_data() {
     QTest::addColumn<bool>("isError");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -129,7 +126,7 @@ void MessageBoxTest::noticeAndErrorBoxes_data() {
                            << QMessageBox::Critical;
 }
 
-void MessageBoxTest::noticeAndErrorBoxes() {
+void TestMessageBoxes::noticeAndErrorBoxes() {
     QFETCH(bool, isError);
     QFETCH(QString, text);
     QFETCH(QString, shown);
@@ -161,28 +158,7 @@ void MessageBoxTest::noticeAndErrorBoxes() {
     }
 }
 
-void MessageBoxTest::fullStopRule_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("Japanese") << QStringLiteral("ストリームへの書き込みエラー")
-                              << QStringLiteral("ストリームへの書き込みエラー.");
-    QTest::newRow("after the stop in byte order") << "a/"
-                                                  << "a/.";
-    QTest::newRow("the stop itself") << "end."
-                                     << "end.";
-    QTest::newRow("before the stop") << "wow!"
-                                     << "wow!";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void MessageBoxTest::fullStopRule() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(MessageBoxes::withFullStop(message), shown);
-}
-
-void MessageBoxTest::longTextWrapsWithinHalfTheScreen() {
+void TestMessageBoxes::longTextWrapsWithinHalfTheScreen() {
     EditorFixture editor;
     ModalAnswerer answerer;
     answerer.click(QStringLiteral("OK"));
@@ -197,10 +173,6 @@ void MessageBoxTest::longTextWrapsWithinHalfTheScreen() {
 int main(int argc, char **argv) {
     // This desktop puts Cancel first by default; the boxes must keep their own order anyway.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    MessageBoxTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestMessageBoxes>(argc, argv);
 }
 #include "test_message_boxes.moc"

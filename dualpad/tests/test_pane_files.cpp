@@ -1,7 +1,8 @@
-#include "EditorFixture.h"
 #include "EditorTextFile.h"
 #include "ModalAnswerer.h"
+#include "RealText.h"
 #include "TestFiles.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +21,7 @@
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
 // answered by the test, against real files.
-class PaneFileTest : public QObject {
+class TestPaneFiles : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -95,7 +96,7 @@ void open(const EditorFixture &editor, const Side &side, const QString &path) {
 
 } // namespace
 
-void PaneFileTest::init() {
+void TestPaneFiles::init() {
     // The folder's own path holds no ".", so that the default-extension rule sees only the name.
     folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dualpad-XXXXXX"));
     QVERIFY(folder->isValid());
@@ -103,7 +104,7 @@ void PaneFileTest::init() {
         QSKIP("the temporary folder's path holds a '.'");
 }
 
-void PaneFileTest::saveAsAppliesTheDefaultExtension_data() {
+void TestPaneFiles::saveAsAppliesTheDefaultExtension_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::newRow("no dot") << "memo"
@@ -118,7 +119,7 @@ void PaneFileTest::saveAsAppliesTheDefaultExtension_data() {
                                   << "memo.";
 }
 
-void PaneFileTest::saveAsAppliesTheDefaultExtension() {
+void TestPaneFiles::saveAsAppliesTheDefaultExtension() {
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QVERIFY(QDir(folder->path()).mkpath(QStringLiteral("my.docs")));
@@ -132,34 +133,37 @@ void PaneFileTest::saveAsAppliesTheDefaultExtension() {
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(answers.seen().constFirst().objectName, QString::fromLatin1(side.saveDialog));
         QCOMPARE(bytesOf(path(written)), QByteArray("abc"));
-        QCOMPARE(pane->toolTip(), path(written));
-        QVERIFY(!isModified(pane));
+        QCOMPARE(pane->filePath(), path(written));
+        QVERIFY(!pane->isModified());
         QCOMPARE(pane->toPlainText(), QStringLiteral("abc"));
         QFile::remove(path(written));
     }
 }
 
-void PaneFileTest::saveAsOffersTheExtendedNameNextTime() {
+void TestPaneFiles::saveAsOffersTheExtendedNameNextTime() {
     EditorFixture editor;
     typeInto(editor.pane("Memo1"), QStringLiteral("x"));
-    ModalAnswerer answers;
-    answers.acceptPath(path("memo")).inspect([](QWidget *) {}).closeWindow();
-    editor.choose("SaveAs1");
-    editor.choose("SaveAs1");
-    QCOMPARE(answers.seen().size(), 2);
-    QCOMPARE(answers.seen().at(1).offeredFileName, QStringLiteral("memo.txt"));
-    QCOMPARE(answers.seen().at(1).offeredDirectory, folder->path());
+    {
+        ModalAnswerer answers;
+        answers.acceptPath(path("memo")).inspect([](QWidget *) {}).closeWindow();
+        editor.choose("SaveAs1");
+        editor.choose("SaveAs1");
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).offeredFileName, QStringLiteral("memo.txt"));
+        QCOMPARE(answers.seen().at(1).offeredDirectory, folder->path());
+    }
 
     // Accepting the offered name as it stands does not add ".txt" twice.
     ModalAnswerer again;
     again.inspect([](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); });
     again.cancel();
     editor.choose("SaveAs1");
-    QCOMPARE(editor.pane("Memo1")->toolTip(), path("memo.txt"));
+    QCOMPARE(again.pendingAnswers(), 0);
+    QCOMPARE(editor.pane("Memo1")->filePath(), path("memo.txt"));
     QVERIFY(!QFile::exists(path("memo.txt.txt")));
 }
 
-void PaneFileTest::saveAsReplacesAnExistingFileWithoutAQuestion() {
+void TestPaneFiles::saveAsReplacesAnExistingFileWithoutAQuestion() {
     writeBytes(path("old.txt"), "a much longer text that was there before");
     EditorFixture editor;
     typeInto(editor.pane("Memo2"), QStringLiteral("new"));
@@ -171,7 +175,7 @@ void PaneFileTest::saveAsReplacesAnExistingFileWithoutAQuestion() {
     QCOMPARE(bytesOf(path("old.txt")), QByteArray("new"));
 }
 
-void PaneFileTest::saveAsCancelledChangesNothing() {
+void TestPaneFiles::saveAsCancelledChangesNothing() {
     writeBytes(path("a.txt"), "file");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
@@ -181,12 +185,12 @@ void PaneFileTest::saveAsCancelledChangesNothing() {
     answers.cancel();
     editor.choose("SaveAs1");
     QCOMPARE(answers.seen().size(), 1);
-    QVERIFY(isModified(pane));
-    QCOMPARE(pane->toolTip(), path("a.txt"));
+    QVERIFY(pane->isModified());
+    QCOMPARE(pane->filePath(), path("a.txt"));
     QCOMPARE(bytesOf(path("a.txt")), QByteArray("file"));
 }
 
-void PaneFileTest::saveWritesThePaneFileAndClearsTheFlag() {
+void TestPaneFiles::saveWritesThePaneFileAndClearsTheFlag() {
     for (const Side &side : {left, right}) {
         writeBytes(path("a.txt"), "file");
         EditorFixture editor;
@@ -197,8 +201,8 @@ void PaneFileTest::saveWritesThePaneFileAndClearsTheFlag() {
         editor.choose(side.saveItem);
         QVERIFY(answers.seen().isEmpty());
         QCOMPARE(bytesOf(path("a.txt")), QByteArray("my file"));
-        QVERIFY(!isModified(pane));
-        QCOMPARE(pane->toolTip(), path("a.txt"));
+        QVERIFY(!pane->isModified());
+        QCOMPARE(pane->filePath(), path("a.txt"));
 
         // Unmodified, it is written all the same.
         QFile::remove(path("a.txt"));
@@ -207,7 +211,7 @@ void PaneFileTest::saveWritesThePaneFileAndClearsTheFlag() {
     }
 }
 
-void PaneFileTest::saveWithoutAPathDoesNothing() {
+void TestPaneFiles::saveWithoutAPathDoesNothing() {
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
     typeInto(pane, QStringLiteral("typed"));
@@ -215,12 +219,12 @@ void PaneFileTest::saveWithoutAPathDoesNothing() {
     editor.choose("Save1");
     editor.choose("Save2");
     QVERIFY(answers.seen().isEmpty());
-    QVERIFY(isModified(pane));
-    QVERIFY(pane->toolTip().isEmpty());
+    QVERIFY(pane->isModified());
+    QVERIFY(pane->filePath().isEmpty());
     QVERIFY(QDir(folder->path()).isEmpty());
 }
 
-void PaneFileTest::savedBytesAreThePaneTextWithCrLf() {
+void TestPaneFiles::savedBytesAreThePaneTextWithCrLf() {
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
     typeInto(pane, QStringLiteral("a"));
@@ -247,7 +251,7 @@ void PaneFileTest::savedBytesAreThePaneTextWithCrLf() {
     QCOMPARE(bytesOf(path("ab.txt")), QByteArray());
 }
 
-void PaneFileTest::openAppliesTheReadingRules_data() {
+void TestPaneFiles::openAppliesTheReadingRules_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("savedAgain");
@@ -261,7 +265,7 @@ void PaneFileTest::openAppliesTheReadingRules_data() {
     QTest::newRow("empty") << QByteArray() << "" << QByteArray();
 }
 
-void PaneFileTest::openAppliesTheReadingRules() {
+void TestPaneFiles::openAppliesTheReadingRules() {
     QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QFETCH(QByteArray, savedAgain);
@@ -272,8 +276,8 @@ void PaneFileTest::openAppliesTheReadingRules() {
         open(editor, side, path("in.txt"));
         QCOMPARE(pane->toPlainText(), text);
         QCOMPARE(pane->textCursor().position(), 0);
-        QCOMPARE(pane->toolTip(), path("in.txt"));
-        QVERIFY(!isModified(pane));
+        QCOMPARE(pane->filePath(), path("in.txt"));
+        QVERIFY(!pane->isModified());
         ModalAnswerer answers;
         answers.acceptPath(path("out.txt"));
         editor.choose(side.saveAsItem);
@@ -281,18 +285,18 @@ void PaneFileTest::openAppliesTheReadingRules() {
     }
 }
 
-void PaneFileTest::openOfARealFileSavesItBackUnchanged_data() {
+void TestPaneFiles::openOfARealFileSavesItBackUnchanged_data() {
     QTest::addColumn<QString>("name");
-    const QByteArray shared = qgetenv("SHARED_TESTDATA");
-    if (shared.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
+    const auto folder = realTextFolder();
+    if (!folder)
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
     for (const char *name :
          {"gakumon_CP932_CRLF.txt", "rashomon_pg_sjis_loneCR.txt",
           "gakumon_SJIS-2004_CRLF_garbled.txt", "chuo-u_yomenai-moji_cp932_crlf.html"})
-        QTest::newRow(name) << QString::fromUtf8(shared + "/real-text/" + name);
+        QTest::newRow(name) << folder->filePath(QString::fromLatin1(name));
 }
 
-void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
+void TestPaneFiles::openOfARealFileSavesItBackUnchanged() {
     QFETCH(QString, name);
     if (!QFile::exists(name))
         QSKIP("the shared test file is missing");
@@ -306,7 +310,7 @@ void PaneFileTest::openOfARealFileSavesItBackUnchanged() {
     QVERIFY(!editor.pane("Memo2")->toPlainText().isEmpty());
 }
 
-void PaneFileTest::openOfTheSameTextLeavesThePaneUntouched() {
+void TestPaneFiles::openOfTheSameTextLeavesThePaneUntouched() {
     writeBytes(path("same.txt"), "one\r\ntwo");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
@@ -325,11 +329,11 @@ void PaneFileTest::openOfTheSameTextLeavesThePaneUntouched() {
     QCOMPARE(pane->textCursor().selectionStart(), 1);
     QCOMPARE(pane->textCursor().selectionEnd(), 3);
     QVERIFY(pane->document()->isUndoAvailable());
-    QCOMPARE(pane->toolTip(), path("same.txt"));
-    QVERIFY(!isModified(pane));
+    QCOMPARE(pane->filePath(), path("same.txt"));
+    QVERIFY(!pane->isModified());
 }
 
-void PaneFileTest::unsavedChangesQuestion_data() {
+void TestPaneFiles::unsavedChangesQuestion_data() {
     QTest::addColumn<bool>("isOpen");
     QTest::addColumn<QStringList>("steps"); // the answers, in order
     QTest::addColumn<QStringList>("seen");  // what opened, in order
@@ -365,7 +369,7 @@ void PaneFileTest::unsavedChangesQuestion_data() {
         << "file.txt" << false;
 }
 
-void PaneFileTest::unsavedChangesQuestion() {
+void TestPaneFiles::unsavedChangesQuestion() {
     QFETCH(bool, isOpen);
     QFETCH(QStringList, steps);
     QFETCH(QStringList, seen);
@@ -410,8 +414,8 @@ void PaneFileTest::unsavedChangesQuestion() {
             QCOMPARE(answers.seen().constFirst().buttons, (QStringList{yes, no, cancel}));
         }
         QCOMPARE(pane->toPlainText(), text);
-        QCOMPARE(isModified(pane), modified);
-        QCOMPARE(pane->toolTip(), filePath.isEmpty() ? QString() : path(filePath));
+        QCOMPARE(pane->isModified(), modified);
+        QCOMPARE(pane->filePath(), filePath.isEmpty() ? QString() : path(filePath));
         QCOMPARE(QFile::exists(path("saved.txt")), savedFileWritten);
         if (savedFileWritten)
             QCOMPARE(bytesOf(path("saved.txt")), QByteArray("typedfile"));
@@ -421,7 +425,7 @@ void PaneFileTest::unsavedChangesQuestion() {
 }
 
 // A cleared pane is empty, unmodified and has nothing to undo, even where it was empty before.
-void PaneFileTest::newLeavesNothingToUndo() {
+void TestPaneFiles::newLeavesNothingToUndo() {
     for (const Side &side : {left, right}) {
         EditorFixture editor;
         Pane *pane = editor.pane(side.pane);
@@ -429,20 +433,20 @@ void PaneFileTest::newLeavesNothingToUndo() {
         pane->selectAll();
         QTest::keyClick(pane, Qt::Key_Backspace);
         QVERIFY(pane->document()->isEmpty());
-        QVERIFY(isModified(pane));
+        QVERIFY(pane->isModified());
         ModalAnswerer answers;
         answers.click(no);
         editor.choose(side.newItem);
         QCOMPARE(answers.pendingAnswers(), 0);
-        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->isModified());
         QVERIFY(!pane->document()->isUndoAvailable());
         pane->undo();
         QVERIFY(pane->document()->isEmpty());
-        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->isModified());
     }
 }
 
-void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane_data() {
+void TestPaneFiles::failuresShowTheErrorBoxAndKeepThePane_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("target"); // relative to the test folder
     QTest::addColumn<QString>("message");
@@ -464,7 +468,7 @@ void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane_data() {
                                                   << "ファイル %1 を作成できません.";
 }
 
-void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane() {
+void TestPaneFiles::failuresShowTheErrorBoxAndKeepThePane() {
     QFETCH(QString, command);
     QFETCH(QString, target);
     QFETCH(QString, message);
@@ -495,12 +499,12 @@ void PaneFileTest::failuresShowTheErrorBoxAndKeepThePane() {
                  message.contains(QLatin1String("%1")) ? message.arg(path(target)) : message);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(pane->toPlainText(), QStringLiteral("file+"));
-        QVERIFY(isModified(pane));
-        QCOMPARE(pane->toolTip(), path("file.txt"));
+        QVERIFY(pane->isModified());
+        QCOMPARE(pane->filePath(), path("file.txt"));
     }
 }
 
-void PaneFileTest::failedSaveAsStillRemembersTheExtendedPath() {
+void TestPaneFiles::failedSaveAsStillRemembersTheExtendedPath() {
     EditorFixture editor;
     typeInto(editor.pane("Memo2"), QStringLiteral("x"));
     ModalAnswerer answers;
@@ -513,11 +517,11 @@ void PaneFileTest::failedSaveAsStillRemembersTheExtendedPath() {
     // The folder does not exist, so the dialog offers the path relative to where it opens.
     QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(QLatin1String("gone/memo.txt")),
              qPrintable(answers.seen().at(2).offeredFileName));
-    QVERIFY(editor.pane("Memo2")->toolTip().isEmpty());
-    QVERIFY(isModified(editor.pane("Memo2")));
+    QVERIFY(editor.pane("Memo2")->filePath().isEmpty());
+    QVERIFY(editor.pane("Memo2")->isModified());
 }
 
-void PaneFileTest::saveOntoAFolderFails() {
+void TestPaneFiles::saveOntoAFolderFails() {
     // The pane's file was replaced by a folder of the same name since it was opened.
     writeBytes(path("file.txt"), "file");
     EditorFixture editor;
@@ -531,11 +535,11 @@ void PaneFileTest::saveOntoAFolderFails() {
     editor.choose("Save1");
     QCOMPARE(answers.seenTexts(),
              QStringList{QStringLiteral("ファイル %1 を作成できません.").arg(path("file.txt"))});
-    QVERIFY(isModified(pane));
-    QCOMPARE(pane->toolTip(), path("file.txt"));
+    QVERIFY(pane->isModified());
+    QCOMPARE(pane->filePath(), path("file.txt"));
 }
 
-void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
+void TestPaneFiles::fullDiskLeavesTheFileAsItWas() {
 #ifndef Q_OS_UNIX
     QSKIP("Windows has no file size limit to stand for a full disk");
 #else
@@ -560,14 +564,14 @@ void PaneFileTest::fullDiskLeavesTheFileAsItWas() {
 
     QCOMPARE(answers.seenTexts(), QStringList{QStringLiteral("ストリームへの書き込みエラー.")});
     QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
-    QVERIFY(isModified(pane));
+    QVERIFY(pane->isModified());
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"file.txt"});
 #endif
 }
 
 // A file with a second name is written in place by every save, the close handler's Save As
 // among them, so that both names keep showing one text.
-void PaneFileTest::savesKeepTheOtherNamesOfTheFile() {
+void TestPaneFiles::savesKeepTheOtherNamesOfTheFile() {
 #ifndef Q_OS_UNIX
     QSKIP("the second name is made with the POSIX link(), which Windows' C library lacks");
 #else
@@ -594,7 +598,7 @@ void PaneFileTest::savesKeepTheOtherNamesOfTheFile() {
 #endif
 }
 
-void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
+void TestPaneFiles::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
     ModalAnswerer answers;
@@ -632,7 +636,7 @@ void PaneFileTest::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
 }
 
 // The file-type list names the types without their patterns, and each type still filters.
-void PaneFileTest::fileTypeListShowsTheNamesAndStillFilters() {
+void TestPaneFiles::fileTypeListShowsTheNamesAndStillFilters() {
     const QStringList files{"a.txt", "b.html", "c.htm", "d", "e.dat"};
     for (const QString &name : files)
         writeBytes(path(name), "a");
@@ -705,7 +709,7 @@ QString hoverText(Pane *pane) {
 }
 } // namespace
 
-void PaneFileTest::tooltipShowsThePaneFilePath() {
+void TestPaneFiles::tooltipShowsThePaneFilePath() {
     writeBytes(path("a.txt"), "a");
     EditorFixture editor;
     Pane *pane = editor.pane("Memo1");
@@ -715,10 +719,10 @@ void PaneFileTest::tooltipShowsThePaneFilePath() {
     editor.choose("New1");
     QCOMPARE(hoverText(pane), QString());
     QVERIFY(pane->bytes().isEmpty());
-    QVERIFY(!isModified(pane));
+    QVERIFY(!pane->isModified());
 }
 
-void PaneFileTest::tooltipShowsMarkupInTheNameAsItself_data() {
+void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("entity") << QStringLiteral("a&lt;b.txt");
 #ifndef Q_OS_WIN // Windows file names cannot hold < and >
@@ -727,7 +731,7 @@ void PaneFileTest::tooltipShowsMarkupInTheNameAsItself_data() {
 #endif
 }
 
-void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
+void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself() {
     QFETCH(QString, name);
     writeBytes(path(name), "a");
     EditorFixture editor;
@@ -738,5 +742,5 @@ void PaneFileTest::tooltipShowsMarkupInTheNameAsItself() {
     }
 }
 
-DUALPAD_TEST_MAIN(PaneFileTest)
+DUALPAD_TEST_MAIN(TestPaneFiles)
 #include "test_pane_files.moc"

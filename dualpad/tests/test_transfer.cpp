@@ -1,13 +1,12 @@
-#include "EditorFixture.h"
 #include "EditorTextFile.h"
-#include "ModalAnswerer.h"
-#include "TestFiles.h"
+#include "RealText.h"
+#include "Scene.h"
+#include "WindowTest.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -28,32 +27,9 @@ bool wholeTextSelected(const Pane *pane) {
     return cursor.selectionStart() == 0 &&
            cursor.selectionEnd() == pane->document()->characterCount() - 1;
 }
-
-struct Scene {
-    EditorFixture editor;
-    ModalAnswerer answers;
-    QTemporaryDir folder;
-    Pane *left = editor.pane("Memo1");
-    Pane *right = editor.pane("Memo2");
-    Pane *buffer = editor.pane("Memo3");
-
-    QString path(const QString &name) const { return folder.filePath(name); }
-    // Runs the joined save, answering its dialog with the path (or cancelling for "").
-    void joinedSave(const QString &name) {
-        if (name.isEmpty())
-            answers.cancel();
-        else
-            answers.acceptPath(path(name));
-        editor.choose("N19");
-    }
-    void open(Pane *pane, const QString &file) {
-        answers.acceptPath(file);
-        editor.choose(pane == left ? "Open1" : "Open2");
-    }
-};
 } // namespace
 
-class TestTransfer : public QObject {
+class TestTransfer : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -138,8 +114,8 @@ void TestTransfer::crossPaneCommandsGoThroughTheClipboard() {
     QCOMPARE(to->toPlainText(), receiver);
     QCOMPARE(to->textCursor().position(), 3); // after the inserted text
     QCOMPARE(clipboard()->text(), "cd");
-    QVERIFY(isModified(to));
-    QCOMPARE(isModified(from), senderModified);
+    QVERIFY(to->isModified());
+    QCOMPARE(from->isModified(), senderModified);
     QVERIFY(scene.answers.seen().isEmpty());
 }
 
@@ -166,7 +142,7 @@ void TestTransfer::pasteIntoBoth() {
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "le両方ft");
     QCOMPARE(scene.right->toPlainText(), "両方");
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(clipboard()->text(), "両方");
 
     for (const char *item : {"N15", "N22"}) {
@@ -184,7 +160,7 @@ void TestTransfer::pasteIntoBothWithoutTextChangesNothing() {
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "left");
     QCOMPARE(scene.right->toPlainText(), "right");
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 }
 
 // An undo is an edit: even when it brings back the text as it was loaded, the pane counts as
@@ -222,13 +198,12 @@ void TestTransfer::undoMarksThePaneModified() {
     file.close();
     Pane *target = pane == "Memo1" ? scene.left : scene.right;
     scene.open(target, file.fileName());
-    QVERIFY(!isModified(target));
+    QVERIFY(!target->isModified());
     target->setFocus();
     QTest::keyClicks(target, typed);
     scene.editor.choose(item.toLatin1().constData());
     QCOMPARE(target->toPlainText(), "abc");
-    QCOMPARE(isModified(target), modifiedAfter);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QCOMPARE(target->isModified(), modifiedAfter);
 }
 
 // The text control's own undo and redo keys, those no menu item claims, are edits as well: the
@@ -251,7 +226,7 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     QVERIFY(ownUndo != undoKeys.cend());
     QTest::keyClick(scene.left, (*ownUndo)[0].key(), (*ownUndo)[0].keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abc");
-    QVERIFY(isModified(scene.left));
+    QVERIFY(scene.left->isModified());
 
     const QKeyCombination redo = QKeySequence::keyBindings(QKeySequence::Redo).constFirst()[0];
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
@@ -259,8 +234,7 @@ void TestTransfer::panesOwnUndoAndRedoKeysMarkItModified() {
     scene.editor.choose("Undo1");
     QTest::keyClick(scene.left, redo.key(), redo.keyboardModifiers());
     QCOMPARE(scene.left->toPlainText(), "abcx");
-    QVERIFY(isModified(scene.left));
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
+    QVERIFY(scene.left->isModified());
 }
 
 void TestTransfer::keysWorkFromEitherPane_data() {
@@ -319,7 +293,7 @@ void TestTransfer::pasteBeyondThePaneMaximumIsRefused() {
     scene.editor.choose("BothPaste");
     for (Pane *pane : {scene.left, scene.right}) {
         QCOMPARE(pane->bytes(), pane == scene.left ? QByteArray("L") : QByteArray("R"));
-        QVERIFY(!isModified(pane));
+        QVERIFY(!pane->isModified());
     }
 }
 
@@ -353,7 +327,6 @@ void TestTransfer::joinedSaveWritesLeftThenRight() {
     scene.right->setBytes(right);
     scene.joinedSave("joined.txt");
     QCOMPARE(bytesOf(scene.path("joined.txt")), left + right);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
@@ -369,18 +342,17 @@ void TestTransfer::joinedSaveLeavesPanesSelectedAndSaved() {
     QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("left\r\nmoreright"));
     QVERIFY(wholeTextSelected(scene.left));
     QVERIFY(wholeTextSelected(scene.right));
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
     QCOMPARE(clipboard()->text(), "right");
-    QCOMPARE(scene.left->toolTip(), scene.path("l.txt")); // pane file paths unchanged
-    QCOMPARE(scene.right->toolTip(), "");
+    QCOMPARE(scene.left->filePath(), scene.path("l.txt")); // pane file paths unchanged
+    QCOMPARE(scene.right->filePath(), "");
     QVERIFY(!scene.buffer->isVisible());
     QCOMPARE(bytesOf(scene.path("l.txt")), QByteArray("left\r\n")); // not written again
 
     // With both whole texts selected, a cross-pane copy replaces the receiver's whole text.
     scene.editor.choose("LToRCopy");
     QCOMPARE(scene.right->toPlainText(), "left\nmore");
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::joinedSaveCancelledThenConfirmed() {
@@ -389,19 +361,18 @@ void TestTransfer::joinedSaveCancelledThenConfirmed() {
     QTest::keyClicks(scene.right, "R");
     scene.joinedSave("");
     QCOMPARE(scene.answers.seenTexts(), QStringList{"SaveDialog1"});
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
     QVERIFY(wholeTextSelected(scene.left) && wholeTextSelected(scene.right));
     QCOMPARE(clipboard()->text(), "R");
 
     scene.joinedSave("joined.txt");
     QCOMPARE(bytesOf(scene.path("joined.txt")), QByteArray("LR"));
-    QVERIFY(!isModified(scene.left) && !isModified(scene.right));
+    QVERIFY(!scene.left->isModified() && !scene.right->isModified());
 
     // Both panes count as saved: Exit closes without a question.
     scene.editor.choose("Exit1");
     QVERIFY(!scene.editor.window().isVisible());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 void TestTransfer::joinedSaveSharesTheLeftSaveDialog() {
@@ -431,9 +402,8 @@ void TestTransfer::joinedSaveFailureKeepsTheFlags() {
     const SeenModal error = scene.answers.seen().last();
     QCOMPARE(error.icon, QMessageBox::Critical);
     QCOMPARE(error.text, QStringLiteral("ファイル %1 を作成できません.").arg(unwritable));
-    QVERIFY(isModified(scene.left) && isModified(scene.right));
+    QVERIFY(scene.left->isModified() && scene.right->isModified());
     QCOMPARE(scene.buffer->toPlainText(), "");
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 // Copying an empty pane copies nothing; the joined file must not take the old clipboard text.
@@ -465,11 +435,11 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles_data() {
 void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     QFETCH(QString, leftFile);
     QFETCH(QString, rightFile);
-    const QDir realText(qEnvironmentVariable("SHARED_TESTDATA") + "/real-text");
-    if (qEnvironmentVariableIsEmpty("SHARED_TESTDATA") || !realText.exists())
+    const auto realText = realTextFolder();
+    if (!realText)
         QSKIP("the real text files are not there (SHARED_TESTDATA)");
-    const QString leftPath = realText.filePath(leftFile);
-    const QString rightPath = realText.filePath(rightFile);
+    const QString leftPath = realText->filePath(leftFile);
+    const QString rightPath = realText->filePath(rightFile);
 
     Scene scene;
     const CodePage cp932("CP932");
@@ -489,7 +459,6 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
     scene.left->clear();
     scene.editor.choose("Paste1");
     QVERIFY(scene.left->bytes() == scene.right->bytes());
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
 }
 
 DUALPAD_TEST_MAIN(TestTransfer)

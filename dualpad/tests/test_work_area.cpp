@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "WindowTest.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -11,7 +11,7 @@
 
 // The window over the whole work area, and the panes inside it at their fixed widths. Two
 // screens stand for two desktops: one wider than the panes, and one narrower.
-class WorkAreaTest : public QObject {
+class TestWorkArea : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ void putOn(EditorFixture &editor, QScreen *screen) {
 
 } // namespace
 
-void WorkAreaTest::windowFillsTheWorkAreaWhenShown() {
+void TestWorkArea::windowFillsTheWorkAreaWhenShown() {
     EditorFixture editor;
     QScreen *screen = editor.window().screen();
     QTRY_COMPARE(editor.window().frameGeometry(), screen->availableGeometry());
@@ -54,13 +54,13 @@ void WorkAreaTest::windowFillsTheWorkAreaWhenShown() {
 }
 
 // Placed only once it is on the screen, the window would be laid out and painted twice at start.
-void WorkAreaTest::windowIsOverTheWorkAreaBeforeItsFirstPaint() {
+void TestWorkArea::windowIsOverTheWorkAreaBeforeItsFirstPaint() {
     TForm1 window;
     window.show();
     QCOMPARE(window.frameGeometry(), window.screen()->availableGeometry());
 }
 
-void WorkAreaTest::panesKeepTheirWidthsWithTheBandBetween() {
+void TestWorkArea::panesKeepTheirWidthsWithTheBandBetween() {
     EditorFixture editor;
     putOn(editor, screenNamed("wide"));
     QScrollArea *client = clientOf(editor);
@@ -75,14 +75,14 @@ void WorkAreaTest::panesKeepTheirWidthsWithTheBandBetween() {
     QCOMPARE(client->y(), editor.window().menuBar()->height());
 }
 
-void WorkAreaTest::movingAndResizingAreUndone_data() {
+void TestWorkArea::movingAndResizingAreUndone_data() {
     QTest::addColumn<QRect>("requested");
     QTest::newRow("moved") << QRect(120, 80, 0, 0);
     QTest::newRow("resized") << QRect(0, 0, 300, 200);
     QTest::newRow("moved and resized") << QRect(50, 60, 500, 400);
 }
 
-void WorkAreaTest::movingAndResizingAreUndone() {
+void TestWorkArea::movingAndResizingAreUndone() {
     QFETCH(QRect, requested);
     EditorFixture editor;
     QMainWindow &window = editor.window();
@@ -95,7 +95,7 @@ void WorkAreaTest::movingAndResizingAreUndone() {
     QTRY_COMPARE(window.frameGeometry(), workArea);
 }
 
-void WorkAreaTest::restoringFromMinimizedFillsTheWorkAreaAgain() {
+void TestWorkArea::restoringFromMinimizedFillsTheWorkAreaAgain() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     const QRect workArea = window.screen()->availableGeometry();
@@ -107,7 +107,7 @@ void WorkAreaTest::restoringFromMinimizedFillsTheWorkAreaAgain() {
     QTRY_COMPARE(window.frameGeometry(), workArea);
 }
 
-void WorkAreaTest::narrowWorkAreaScrollsSidewaysInsteadOfShrinking() {
+void TestWorkArea::narrowWorkAreaScrollsSidewaysInsteadOfShrinking() {
     EditorFixture editor;
     putOn(editor, screenNamed("narrow"));
     QScrollArea *client = clientOf(editor);
@@ -124,7 +124,7 @@ void WorkAreaTest::narrowWorkAreaScrollsSidewaysInsteadOfShrinking() {
     QTRY_VERIFY(!client->horizontalScrollBar()->isVisible());
 }
 
-void WorkAreaTest::refusedGeometryIsNotFoughtInALoop() {
+void TestWorkArea::refusedGeometryIsNotFoughtInALoop() {
     // A stubborn window manager: whenever the window reaches the work area, it moves it away.
     EditorFixture editor;
     QMainWindow &window = editor.window();
@@ -170,11 +170,7 @@ int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM",
             "offscreen:configfile=" +
                 QDir::current().relativeFilePath(screens.fileName()).toLocal8Bit());
-    CodePage::setSystem(CodePage("CP932"));
-    QApplication application(argc, argv);
-    ApplicationSetup::prepare(application);
-    WorkAreaTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestWorkArea>(argc, argv);
 }
 
 #include "test_work_area.moc"

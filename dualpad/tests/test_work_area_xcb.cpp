@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "WindowTest.h"
 
 #include <QFontInfo>
 #include <QProcess>
@@ -9,7 +9,7 @@
 // The window under a real window manager (openbox on the test's X server): it fills the work
 // area frame and all, comes back when dragged or resized, and its caption and font are what
 // the window manager and the user see.
-class WorkAreaXcbTest : public QObject {
+class TestWorkAreaXcb : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -57,7 +57,7 @@ void waitForTheWorkArea(const QWidget &window) {
 
 } // namespace
 
-void WorkAreaXcbTest::initTestCase() {
+void TestWorkAreaXcb::initTestCase() {
     for (const char *tool : {"openbox", "xprop", "xdotool"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP("openbox, xprop and xdotool are needed");
@@ -68,7 +68,7 @@ void WorkAreaXcbTest::initTestCase() {
     QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
 }
 
-void WorkAreaXcbTest::cleanupTestCase() {
+void TestWorkAreaXcb::cleanupTestCase() {
     if (windowManager.state() == QProcess::NotRunning)
         return;
     windowManager.terminate();
@@ -76,7 +76,7 @@ void WorkAreaXcbTest::cleanupTestCase() {
         windowManager.kill();
 }
 
-void WorkAreaXcbTest::frameFillsTheWorkArea() {
+void TestWorkAreaXcb::frameFillsTheWorkArea() {
     EditorFixture editor;
     waitForTheWorkArea(editor.window());
     QVERIFY2(editor.window().geometry() != editor.window().frameGeometry(),
@@ -84,7 +84,7 @@ void WorkAreaXcbTest::frameFillsTheWorkArea() {
     QVERIFY(editor.window().geometry().width() >= 777);
 }
 
-void WorkAreaXcbTest::draggingTheTitleBarLeavesTheWindowInPlace() {
+void TestWorkAreaXcb::draggingTheTitleBarLeavesTheWindowInPlace() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
@@ -107,7 +107,7 @@ void WorkAreaXcbTest::draggingTheTitleBarLeavesTheWindowInPlace() {
     waitForTheWorkArea(window);
 }
 
-void WorkAreaXcbTest::resizingSnapsBack() {
+void TestWorkAreaXcb::resizingSnapsBack() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
@@ -116,7 +116,7 @@ void WorkAreaXcbTest::resizingSnapsBack() {
     waitForTheWorkArea(window);
 }
 
-void WorkAreaXcbTest::restoringFromMinimizedFillsTheWorkArea() {
+void TestWorkAreaXcb::restoringFromMinimizedFillsTheWorkArea() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
@@ -127,7 +127,7 @@ void WorkAreaXcbTest::restoringFromMinimizedFillsTheWorkArea() {
     waitForTheWorkArea(window);
 }
 
-void WorkAreaXcbTest::settledWindowIsLeftAlone() {
+void TestWorkAreaXcb::settledWindowIsLeftAlone() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
@@ -148,7 +148,7 @@ void WorkAreaXcbTest::settledWindowIsLeftAlone() {
     QCOMPARE(changes, 0);
 }
 
-void WorkAreaXcbTest::followsTheWorkAreaWhenAPanelReservesSpace() {
+void TestWorkAreaXcb::followsTheWorkAreaWhenAPanelReservesSpace() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
@@ -169,14 +169,14 @@ void WorkAreaXcbTest::followsTheWorkAreaWhenAPanelReservesSpace() {
     waitForTheWorkArea(window);
 }
 
-void WorkAreaXcbTest::captionReachesTheWindowManagerUnchanged() {
+void TestWorkAreaXcb::captionReachesTheWindowManagerUnchanged() {
     EditorFixture editor;
     const QString property =
         run(QStringLiteral("xprop"), {"-id", windowId(editor.window()), "_NET_WM_NAME"});
     QCOMPARE(property.trimmed(), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ミルフェア\""));
 }
 
-void WorkAreaXcbTest::panesUseAJapaneseProportionalFont() {
+void TestWorkAreaXcb::panesUseAJapaneseProportionalFont() {
     EditorFixture editor;
     const QFontInfo font(editor.pane("Memo1")->font());
     QVERIFY2(font.family() == QLatin1String("IPAPGothic") ||
@@ -189,5 +189,5 @@ void WorkAreaXcbTest::panesUseAJapaneseProportionalFont() {
              "proportional Latin letters");
 }
 
-DUALPAD_TEST_MAIN(WorkAreaXcbTest)
+DUALPAD_TEST_MAIN(TestWorkAreaXcb)
 #include "test_work_area_xcb.moc"

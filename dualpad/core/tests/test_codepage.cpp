@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-class CodePageTest : public QObject {
+class TestCodePage : public QObject {
     Q_OBJECT
 
 private slots:
@@ -32,7 +32,7 @@ private slots:
     void systemIsWhatWasSet();
 };
 
-void CodePageTest::leadBytesOfCodePage932() {
+void TestCodePage::leadBytesOfCodePage932() {
     const CodePage codePage("CP932");
     for (int byte = 0; byte < 256; ++byte) {
         const bool lead = (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
@@ -40,7 +40,7 @@ void CodePageTest::leadBytesOfCodePage932() {
     }
 }
 
-void CodePageTest::utf8HasNoLeadBytes() {
+void TestCodePage::utf8HasNoLeadBytes() {
     const CodePage codePage("UTF-8");
     for (int byte = 0; byte < 256; ++byte)
         QVERIFY(!codePage.isLeadByte(byte));
@@ -49,7 +49,7 @@ void CodePageTest::utf8HasNoLeadBytes() {
 
 // Glibc and the Windows converter alike write 398 valid codes back as other bytes, the same
 // ones; the table must know each of them.
-void CodePageTest::duplicateCodesOfCodePage932() {
+void TestCodePage::duplicateCodesOfCodePage932() {
     const CodePageTable &table = CodePage("CP932").table();
     QVERIFY(table.hasCodeTable());
     int duplicates = 0;
@@ -67,7 +67,7 @@ void CodePageTest::duplicateCodesOfCodePage932() {
 
 // Glibc rejects the lone byte 0x80; the Windows converter reads it as U+0080 and writes that back
 // as 0x80. 0xA0 and 0xFD..0xFF are no characters for either.
-void CodePageTest::codesTheConvertersDisagreeOn() {
+void TestCodePage::codesTheConvertersDisagreeOn() {
     const CodePageTable &table = CodePage("CP932").table();
     QVERIFY(table.hasCodeTable());
 #ifdef Q_OS_WIN
@@ -84,21 +84,21 @@ void CodePageTest::codesTheConvertersDisagreeOn() {
 
 #ifdef Q_OS_WIN
 // Under the Japanese locale, wine's GetACP() is 932 as Windows' is on a Japanese system.
-void CodePageTest::fromLocaleIsTheAnsiCodePage() {
+void TestCodePage::fromLocaleIsTheAnsiCodePage() {
     const CodePage codePage = CodePage::fromLocale();
     QCOMPARE(codePage.name(), "CP" + QByteArray::number(uint(GetACP())));
     QVERIFY(codePage.table().isKnown());
     QVERIFY(codePage.table().hasCodeTable() || GetACP() == CP_UTF8);
 }
 #else
-void CodePageTest::fromLocale_data() {
+void TestCodePage::fromLocale_data() {
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<QByteArray>("codeset");
     QTest::newRow("Windows-31J") << QByteArray("ja_JP.CP932") << QByteArray("WINDOWS-31J");
     QTest::newRow("UTF-8") << QByteArray("ja_JP.UTF-8") << QByteArray("UTF-8");
 }
 
-void CodePageTest::fromLocale() {
+void TestCodePage::fromLocale() {
     QFETCH(QByteArray, locale);
     QFETCH(QByteArray, codeset);
     const QByteArray localePath = qgetenv("LOCPATH");
@@ -113,7 +113,7 @@ void CodePageTest::fromLocale() {
 }
 
 // A user without root makes the locale into a folder of their own and points LOCPATH at it.
-void CodePageTest::localeMadeWithoutRoot() {
+void TestCodePage::localeMadeWithoutRoot() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QCOMPARE(::chown(QFile::encodeName(folder.path()).constData(), OrdinaryUser::userId(),
@@ -129,7 +129,7 @@ void CodePageTest::localeMadeWithoutRoot() {
              QByteArray("WINDOWS-31J"));
 }
 // The locale names code page 932 "WINDOWS-31J"; glibc knows the same converter as "CP932".
-void CodePageTest::namesOfOneConverterAgree() {
+void TestCodePage::namesOfOneConverterAgree() {
     const CodePageTable &locale = CodePage("WINDOWS-31J").table();
     const CodePageTable &number = CodePage("CP932").table();
     QVERIFY(locale.hasCodeTable() && number.hasCodeTable());
@@ -140,7 +140,7 @@ void CodePageTest::namesOfOneConverterAgree() {
 }
 #endif
 
-void CodePageTest::systemIsWhatWasSet() {
+void TestCodePage::systemIsWhatWasSet() {
     CodePage::setSystem(CodePage("UTF-8"));
     QCOMPARE(CodePage::system().name(), QByteArray("UTF-8"));
     CodePage::setSystem(CodePage("CP932"));
@@ -149,5 +149,5 @@ void CodePageTest::systemIsWhatWasSet() {
     QVERIFY(!(CodePage::system() == CodePage("UTF-8")));
 }
 
-QTEST_GUILESS_MAIN(CodePageTest)
+QTEST_GUILESS_MAIN(TestCodePage)
 #include "test_codepage.moc"

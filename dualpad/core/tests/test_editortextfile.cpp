@@ -1,6 +1,7 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
 #include "ExactText.h"
+#include "RealText.h"
 
 #include <QDir>
 #include <QProcess>
@@ -168,7 +169,7 @@ Q_DECLARE_METATYPE(Who)
 #endif
 
 // Reading and writing real files, and every failure tried for real.
-class EditorTextFileTest : public QObject {
+class TestEditorTextFile : public QObject {
     Q_OBJECT
 
 private slots:
@@ -200,16 +201,18 @@ private slots:
 #endif
 
 private:
-    QString path(const QString &name) const { return directory_->filePath(name); }
+    QString path(const QString &name) const {
+        return directory_->filePath(name);
+    }
     std::unique_ptr<QTemporaryDir> directory_;
 };
 
-void EditorTextFileTest::init() {
+void TestEditorTextFile::init() {
     directory_ = std::make_unique<QTemporaryDir>();
     QVERIFY(directory_->isValid());
 }
 
-void EditorTextFileTest::readAppliesTheRules() {
+void TestEditorTextFile::readAppliesTheRules() {
     put(path("lf.txt"), QByteArray("a\nb\r\x81\n\0tail", 10));
     const auto result = EditorTextFile::read(path("lf.txt"), cp932);
     QCOMPARE(result.failure, QString());
@@ -217,7 +220,7 @@ void EditorTextFileTest::readAppliesTheRules() {
 }
 
 // Windows paths come with backslashes and a drive letter; a message shows the path as given.
-void EditorTextFileTest::nativePathsWork() {
+void TestEditorTextFile::nativePathsWork() {
     const QString native = QDir::toNativeSeparators(path("native.txt"));
     QCOMPARE(EditorTextFile::write(native, "a\r\n"), QString());
     QCOMPARE(contents(path("native.txt")), QByteArray("a\r\n"));
@@ -228,19 +231,16 @@ void EditorTextFileTest::nativePathsWork() {
     QCOMPARE(EditorTextFile::write(inFolder, "a"), cannotCreate(inFolder));
 }
 
-void EditorTextFileTest::realFilesComeBackAfterTheRules_data() {
+void TestEditorTextFile::realFilesComeBackAfterTheRules_data() {
     QTest::addColumn<QString>("file");
-    const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
-    if (shared.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
-    const QDir folder(shared + "/real-text");
-    if (folder.entryList(QDir::Files).isEmpty())
-        QSKIP("the real text files are not there");
-    for (const QString &name : folder.entryList(QDir::Files))
-        QTest::newRow(qPrintable(name)) << folder.filePath(name);
+    const auto folder = realTextFolder();
+    if (!folder)
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
+    for (const QString &name : folder->entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << folder->filePath(name);
 }
 
-void EditorTextFileTest::realFilesComeBackAfterTheRules() {
+void TestEditorTextFile::realFilesComeBackAfterTheRules() {
     QFETCH(QString, file);
     const QByteArray raw = contents(file);
     const auto result = EditorTextFile::read(file, cp932);
@@ -255,7 +255,7 @@ void EditorTextFileTest::realFilesComeBackAfterTheRules() {
     QCOMPARE(contents(path("saved.txt")), result.bytes);
 }
 
-void EditorTextFileTest::readFailures_data() {
+void TestEditorTextFile::readFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("missing file") << "missing.txt";
     QTest::newRow("folder") << "folder";
@@ -273,7 +273,7 @@ void EditorTextFileTest::readFailures_data() {
 #endif
 }
 
-void EditorTextFileTest::readFailures() {
+void TestEditorTextFile::readFailures() {
     QFETCH(QString, name);
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
@@ -292,7 +292,7 @@ void EditorTextFileTest::readFailures() {
 }
 
 // A sparse file of several gigabytes is refused by its size, without reading it.
-void EditorTextFileTest::overLargeFileIsRefusedBeforeReading() {
+void TestEditorTextFile::overLargeFileIsRefusedBeforeReading() {
     for (const qint64 size : {EditorTextFile::maximumBytes + 1, qint64(8) << 30}) {
         QFile file(path("sparse.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -305,7 +305,7 @@ void EditorTextFileTest::overLargeFileIsRefusedBeforeReading() {
     }
 }
 
-void EditorTextFileTest::largestTextIsAccepted() {
+void TestEditorTextFile::largestTextIsAccepted() {
     QByteArray text(EditorTextFile::maximumBytes, 'a');
     text.replace(0, 2, "\r\n");
     put(path("largest.txt"), text);
@@ -314,12 +314,12 @@ void EditorTextFileTest::largestTextIsAccepted() {
     QCOMPARE(result.bytes.size(), EditorTextFile::maximumBytes);
 }
 
-void EditorTextFileTest::textGrowingPastTheLimitIsRefused() {
+void TestEditorTextFile::textGrowingPastTheLimitIsRefused() {
     put(path("breaks.txt"), QByteArray(EditorTextFile::maximumBytes / 2 + 1, '\n'));
     QCOMPARE(EditorTextFile::read(path("breaks.txt"), cp932).failure, tooLarge);
 }
 
-void EditorTextFileTest::writeReplacesTheFile() {
+void TestEditorTextFile::writeReplacesTheFile() {
     put(path("a.txt"), "an older and longer text");
     QCOMPARE(EditorTextFile::write(path("a.txt"), "a\r\nb"), QString());
     QCOMPARE(contents(path("a.txt")), QByteArray("a\r\nb"));
@@ -328,7 +328,7 @@ void EditorTextFileTest::writeReplacesTheFile() {
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files), QStringList{"a.txt"});
 }
 
-void EditorTextFileTest::writeFailures_data() {
+void TestEditorTextFile::writeFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("folder as target") << "folder";
     QTest::newRow("in a missing folder") << "nowhere/a.txt";
@@ -336,7 +336,7 @@ void EditorTextFileTest::writeFailures_data() {
     QTest::newRow("empty path") << "";
 }
 
-void EditorTextFileTest::writeFailures() {
+void TestEditorTextFile::writeFailures() {
     QFETCH(QString, name);
     QDir(directory_->path()).mkdir("folder");
     put(path("plain.txt"), "x");
@@ -347,7 +347,7 @@ void EditorTextFileTest::writeFailures() {
 }
 
 // Permission bits do not stop root; an immutable file stops everyone.
-void EditorTextFileTest::readOnlyTargetIsLeftAsItWas() {
+void TestEditorTextFile::readOnlyTargetIsLeftAsItWas() {
     put(path("kept.txt"), "kept");
     const bool immutable = QProcess::execute("chattr", {"+i", path("kept.txt")}) == 0;
     if (!immutable)
@@ -361,7 +361,7 @@ void EditorTextFileTest::readOnlyTargetIsLeftAsItWas() {
     QCOMPARE(contents(path("kept.txt")), QByteArray("kept"));
 }
 
-void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
+void TestEditorTextFile::fullDiskLeavesTheFileAsItWas() {
 #ifdef Q_OS_UNIX
     put(path("kept.txt"), "kept");
     QString failure;
@@ -379,7 +379,7 @@ void EditorTextFileTest::fullDiskLeavesTheFileAsItWas() {
 
 #ifdef Q_OS_UNIX
 // The system does not know the size of these (0), so they are read to their end.
-void EditorTextFileTest::regularFilesOfUnknownSizeAreRead() {
+void TestEditorTextFile::regularFilesOfUnknownSizeAreRead() {
     if (!QFile::exists("/proc/self/status"))
         QSKIP("no /proc");
     QCOMPARE(statusOf("/proc/self/status").st_size, 0);
@@ -392,7 +392,7 @@ void EditorTextFileTest::regularFilesOfUnknownSizeAreRead() {
 // Replacing the file (a new file renamed over it) keeps the old one whole if the save fails, but
 // only a lone regular file survives it unchanged; anything else is written in place, or refused
 // where opening it for writing would wait for a reader.
-void EditorTextFileTest::writeKeepsWhatTheTargetIs_data() {
+void TestEditorTextFile::writeKeepsWhatTheTargetIs_data() {
     QTest::addColumn<Target>("target");
     QTest::addColumn<QString>("failure"); // %1 for the path
     QTest::addColumn<bool>("inPlace");
@@ -409,7 +409,7 @@ void EditorTextFileTest::writeKeepsWhatTheTargetIs_data() {
     QTest::newRow("file with an extended attribute") << Target::ExtendedAttribute << "" << true;
 }
 
-void EditorTextFileTest::writeKeepsWhatTheTargetIs() {
+void TestEditorTextFile::writeKeepsWhatTheTargetIs() {
     QFETCH(Target, target);
     QFETCH(QString, failure);
     QFETCH(bool, inPlace);
@@ -485,7 +485,7 @@ void EditorTextFileTest::writeKeepsWhatTheTargetIs() {
 }
 
 // Ordinary users' cases run in a child with the user's rights; root's run here.
-void EditorTextFileTest::writeKeepsOwnerAndMode_data() {
+void TestEditorTextFile::writeKeepsOwnerAndMode_data() {
     QTest::addColumn<Who>("writer");
     QTest::addColumn<bool>("folderWritable"); // by the user
     QTest::addColumn<Who>("owner");
@@ -507,7 +507,7 @@ void EditorTextFileTest::writeKeepsOwnerAndMode_data() {
         << Who::Root << true << Who::User << Who::User << 0604 << false << true;
 }
 
-void EditorTextFileTest::writeKeepsOwnerAndMode() {
+void TestEditorTextFile::writeKeepsOwnerAndMode() {
     QFETCH(Who, writer);
     QFETCH(bool, folderWritable);
     QFETCH(Who, owner);
@@ -549,7 +549,7 @@ void EditorTextFileTest::writeKeepsOwnerAndMode() {
 }
 
 // Written in place, the file was emptied first: it holds what was written before the failure.
-void EditorTextFileTest::writeInPlaceStoppedShortKeepsWhatWasWritten() {
+void TestEditorTextFile::writeInPlaceStoppedShortKeepsWhatWasWritten() {
     put(path("a.txt"), "old text");
     QCOMPARE(::link(nameOf(path("a.txt")).constData(), nameOf(path("b.txt")).constData()), 0);
     QString failure;
@@ -563,7 +563,7 @@ void EditorTextFileTest::writeInPlaceStoppedShortKeepsWhatWasWritten() {
 
 // Qt gives file names to the system as UTF-8. These names come out as the bytes of another
 // name, or stand for bytes that no name decoded from: none of them is opened or written.
-void EditorTextFileTest::namesThatWouldReachAnotherFile_data() {
+void TestEditorTextFile::namesThatWouldReachAnotherFile_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("lone high surrogate") << u"a"_qs + QChar(0xd800) + u".txt"_qs;
     QTest::newRow("lone low surrogate") << u"a"_qs + QChar(0xdc93) + u".txt"_qs;
@@ -571,7 +571,7 @@ void EditorTextFileTest::namesThatWouldReachAnotherFile_data() {
     QTest::newRow("NUL inside") << u"a.txt"_qs + QChar(0) + u".bak"_qs;
 }
 
-void EditorTextFileTest::namesThatWouldReachAnotherFile() {
+void TestEditorTextFile::namesThatWouldReachAnotherFile() {
     QFETCH(QString, name);
     const QStringList others{u"a.txt"_qs, u"a?.txt"_qs, u"a\ufffd.txt"_qs};
     for (const QString &other : others)
@@ -587,5 +587,5 @@ void EditorTextFileTest::namesThatWouldReachAnotherFile() {
 }
 #endif
 
-QTEST_GUILESS_MAIN(EditorTextFileTest)
+QTEST_GUILESS_MAIN(TestEditorTextFile)
 #include "test_editortextfile.moc"

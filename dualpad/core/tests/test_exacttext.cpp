@@ -19,7 +19,7 @@ QByteArray roundTrip(const QByteArray &bytes, const CodePage &codePage) {
 
 // File bytes to pane text and back: every byte string comes back as itself, valid characters
 // show as themselves and what is no character shows as the replacement mark.
-class ExactTextTest : public QObject {
+class TestExactText : public QObject {
     Q_OBJECT
 
 private slots:
@@ -33,7 +33,7 @@ private slots:
     void spanBytesReplaceTheirCharacter();
 };
 
-void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
+void TestExactText::decodeShowsAndEncodeGivesBack_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
@@ -88,7 +88,7 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack_data() {
     row("lone CR in UTF-8", utf8, "a\rb\n", "a" + mark() + "b" + mark(), 2);
 }
 
-void ExactTextTest::decodeShowsAndEncodeGivesBack() {
+void TestExactText::decodeShowsAndEncodeGivesBack() {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
@@ -101,7 +101,7 @@ void ExactTextTest::decodeShowsAndEncodeGivesBack() {
 }
 
 // Every single byte and every lead byte with every trail byte, valid or not, in one text.
-void ExactTextTest::everyCodeOfCodePage932() {
+void TestExactText::everyCodeOfCodePage932() {
     const CodePage codePage("CP932");
     QByteArray bytes;
     int invalid = 0;
@@ -123,7 +123,7 @@ void ExactTextTest::everyCodeOfCodePage932() {
     QVERIFY(ExactText::encode(decoded.text, decoded.spans, codePage) == bytes);
 }
 
-void ExactTextTest::everyDuplicateCodeKeepsItsBytes() {
+void TestExactText::everyDuplicateCodeKeepsItsBytes() {
     const CodePage codePage("CP932");
     int duplicates = 0;
     for (int code = 0x8100; code < 0x10000; ++code) {
@@ -140,7 +140,7 @@ void ExactTextTest::everyDuplicateCodeKeepsItsBytes() {
     QCOMPARE(duplicates, 398);
 }
 
-void ExactTextTest::everyUnicodeCharacterInUtf8() {
+void TestExactText::everyUnicodeCharacterInUtf8() {
     const CodePage codePage("UTF-8");
     QList<char32_t> characters;
     for (char32_t character = 1; character <= 0x10ffff; ++character) {
@@ -158,7 +158,7 @@ void ExactTextTest::everyUnicodeCharacterInUtf8() {
     QVERIFY(ExactText::encode(decoded.text, decoded.spans, codePage) == bytes);
 }
 
-void ExactTextTest::unrepresentableCharactersBecomeReplacement_data() {
+void TestExactText::unrepresentableCharactersBecomeReplacement_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -186,14 +186,14 @@ void ExactTextTest::unrepresentableCharactersBecomeReplacement_data() {
         << QByteArray("UTF-8") << u"a\u2029b"_qs << QByteArray("a\r\nb");
 }
 
-void ExactTextTest::unrepresentableCharactersBecomeReplacement() {
+void TestExactText::unrepresentableCharactersBecomeReplacement() {
     QFETCH(QByteArray, codePage);
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(ExactText::encode(text, {}, CodePage(codePage)), bytes);
 }
 
-void ExactTextTest::spanBytesReplaceTheirCharacter() {
+void TestExactText::spanBytesReplaceTheirCharacter() {
     const CodePage codePage("CP932");
     const QList<ExactText::Span> spans{{1, 1, "\x80"}, {3, 1, "\x81\r"}};
     QCOMPARE(ExactText::encode(u"a\uFFFDb\uFFFD\nc"_qs, spans, codePage),
@@ -206,5 +206,5 @@ void ExactTextTest::spanBytesReplaceTheirCharacter() {
                         "b\x81\r\r\nc"));
 }
 
-QTEST_GUILESS_MAIN(ExactTextTest)
+QTEST_GUILESS_MAIN(TestExactText)
 #include "test_exacttext.moc"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 // The reading rules on bytes, for a double-byte code page and for UTF-8.
-class ReadingRulesTest : public QObject {
+class TestReadingRules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -13,7 +13,7 @@ private slots:
     void fileAlreadyInShapeIsNotCopied();
 };
 
-void ReadingRulesTest::rules_data() {
+void TestReadingRules::rules_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<QByteArray>("expected");
@@ -51,7 +51,7 @@ void ReadingRulesTest::rules_data() {
     row("UTF-8 NUL", utf8, QByteArray("\xe3\x81\x82\0x", 5), "\xe3\x81\x82");
 }
 
-void ReadingRulesTest::rules() {
+void TestReadingRules::rules() {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, raw);
     QFETCH(QByteArray, expected);
@@ -60,11 +60,11 @@ void ReadingRulesTest::rules() {
     QCOMPARE(EditorTextFile::applyReadingRules(once, CodePage(codePage)), once);
 }
 
-void ReadingRulesTest::fileAlreadyInShapeIsNotCopied() {
+void TestReadingRules::fileAlreadyInShapeIsNotCopied() {
     const QByteArray raw = QByteArray("\x82\xa0\r\n").repeated(1000);
     const QByteArray text = EditorTextFile::applyReadingRules(raw, CodePage("CP932"));
     QCOMPARE(text.constData(), raw.constData());
 }
 
-QTEST_GUILESS_MAIN(ReadingRulesTest)
+QTEST_GUILESS_MAIN(TestReadingRules)
 #include "test_readingrules.moc"

@@ -1,6 +1,7 @@
 #include "CodePageTable.h"
 #include "EditorTextFile.h"
 #include "Pane.h"
+#include "RealText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,7 +78,7 @@ QByteArray everyUnicodeCharacter() {
 
 // The pane through its real widget: what is loaded is saved byte for byte, through edits,
 // the clipboard, drag-and-drop and undo.
-class PaneTest : public QObject {
+class TestPane : public QObject {
     Q_OBJECT
 
 private slots:
@@ -107,27 +108,24 @@ private slots:
     void bytesOfAnotherCodePageArriveAsText();
 };
 
-void PaneTest::cleanup() {
+void TestPane::cleanup() {
     QGuiApplication::clipboard()->clear();
 }
 
-void PaneTest::realFilesComeBackByteForByte_data() {
+void TestPane::realFilesComeBackByteForByte_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("codePage");
-    const QString shared = qEnvironmentVariable("SHARED_TESTDATA");
-    if (shared.isEmpty())
-        QSKIP("SHARED_TESTDATA is not set");
-    const QDir folder(shared + "/real-text");
-    if (folder.entryList(QDir::Files).isEmpty())
-        QSKIP("the real text files are not there");
-    for (const QString &name : folder.entryList(QDir::Files)) {
+    const auto folder = realTextFolder();
+    if (!folder)
+        QSKIP("the real text files are not there (SHARED_TESTDATA)");
+    for (const QString &name : folder->entryList(QDir::Files)) {
         for (const QByteArray &codePage : {cp932, utf8})
             QTest::addRow("%s in %s", qPrintable(name), codePage.constData())
-                << folder.filePath(name) << codePage;
+                << folder->filePath(name) << codePage;
     }
 }
 
-void PaneTest::realFilesComeBackByteForByte() {
+void TestPane::realFilesComeBackByteForByte() {
     QFETCH(QString, file);
     QFETCH(QByteArray, codePage);
     const auto loaded = EditorTextFile::read(file, CodePage(codePage));
@@ -143,7 +141,7 @@ void PaneTest::realFilesComeBackByteForByte() {
     QVERIFY(written.readAll() == loaded.bytes);
 }
 
-void PaneTest::fixturesComeBackByteForByte_data() {
+void TestPane::fixturesComeBackByteForByte_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("bytes");
     const auto row = [](const char *name, const QByteArray &codePage, const QByteArray &bytes) {
@@ -167,7 +165,7 @@ void PaneTest::fixturesComeBackByteForByte_data() {
     row("every Unicode character", utf8, everyUnicodeCharacter());
 }
 
-void PaneTest::fixturesComeBackByteForByte() {
+void TestPane::fixturesComeBackByteForByte() {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, bytes);
     Pane pane;
@@ -176,7 +174,7 @@ void PaneTest::fixturesComeBackByteForByte() {
     QVERIFY(pane.bytes() == bytes);
 }
 
-void PaneTest::validCharactersShowTheirGlyph() {
+void TestPane::validCharactersShowTheirGlyph() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setBytes("\x82\xa0\x80\x87\x90\xed\x40\r\n\x81\r");
@@ -188,7 +186,7 @@ void PaneTest::validCharactersShowTheirGlyph() {
     QCOMPARE(pane.toPlainText(), QString(u"あ"_qs + byte80 + u"≒纊\n"_qs + mark));
 }
 
-void PaneTest::typedLinesSaveWithCrLf() {
+void TestPane::typedLinesSaveWithCrLf() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -202,7 +200,7 @@ void PaneTest::typedLinesSaveWithCrLf() {
     QCOMPARE(pane.bytes(), QByteArray());
 }
 
-void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
+void TestPane::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -220,7 +218,7 @@ void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes_data() {
 }
 
 // The pane's only line break is the one Enter makes, which the file holds as CR LF.
-void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes() {
+void TestPane::lineSeparatorKeysBreakTheLineAsEnterDoes() {
     QFETCH(QByteArray, codePage);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -234,7 +232,7 @@ void PaneTest::lineSeparatorKeysBreakTheLineAsEnterDoes() {
     QCOMPARE(pane.blockCount(), 2);
 }
 
-void PaneTest::typedTextIsPlainText_data() {
+void TestPane::typedTextIsPlainText_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("loaded");
     QTest::addColumn<int>("anchor");
@@ -270,7 +268,7 @@ void PaneTest::typedTextIsPlainText_data() {
 }
 
 // Only loaded characters keep exact bytes; typed ones never take them from their neighbour.
-void PaneTest::typedTextIsPlainText() {
+void TestPane::typedTextIsPlainText() {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, loaded);
     QFETCH(int, anchor);
@@ -292,7 +290,7 @@ void PaneTest::typedTextIsPlainText() {
     QCOMPARE(pane.bytes(), loaded);
 }
 
-void PaneTest::inputMethodShowsItsCompositionUntilItCommits() {
+void TestPane::inputMethodShowsItsCompositionUntilItCommits() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setMaximumBytes(3);
@@ -316,7 +314,7 @@ void PaneTest::inputMethodShowsItsCompositionUntilItCommits() {
     QCOMPARE(pane.bytes(), QByteArray("a\x89\xbc"));
 }
 
-void PaneTest::insertsBeyondTheMaximumAreRefusedWhole_data() {
+void TestPane::insertsBeyondTheMaximumAreRefusedWhole_data() {
     QTest::addColumn<QByteArray>("loaded");
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -354,7 +352,7 @@ void PaneTest::insertsBeyondTheMaximumAreRefusedWhole_data() {
 
 // The pane holds no more than its maximum, whatever inserts the text, measured in bytes of the
 // file; what would take it past that is refused as a whole, and the pane stays as it was.
-void PaneTest::insertsBeyondTheMaximumAreRefusedWhole() {
+void TestPane::insertsBeyondTheMaximumAreRefusedWhole() {
     QFETCH(QByteArray, loaded);
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -394,7 +392,7 @@ void PaneTest::insertsBeyondTheMaximumAreRefusedWhole() {
 }
 
 // What an undo brings back counts like any other text.
-void PaneTest::textBroughtBackByUndoCountsTowardsTheMaximum() {
+void TestPane::textBroughtBackByUndoCountsTowardsTheMaximum() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setMaximumBytes(8);
@@ -415,7 +413,7 @@ void PaneTest::textBroughtBackByUndoCountsTowardsTheMaximum() {
     QCOMPARE(pane.bytes(), QByteArray("abcdefgx"));
 }
 
-void PaneTest::equalBytesLeaveThePaneUntouched() {
+void TestPane::equalBytesLeaveThePaneUntouched() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -430,7 +428,7 @@ void PaneTest::equalBytesLeaveThePaneUntouched() {
     QVERIFY(pane.document()->isModified());
 }
 
-void PaneTest::otherBytesReplaceTheText() {
+void TestPane::otherBytesReplaceTheText() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -447,7 +445,7 @@ void PaneTest::otherBytesReplaceTheText() {
     QVERIFY(!pane.isUndoRedoEnabled());
 }
 
-void PaneTest::copyAndPasteKeepTheBytes() {
+void TestPane::copyAndPasteKeepTheBytes() {
     const QByteArray bytes = "a\x80\x87\x90\r\n\x81\r\xc2\xa0z";
     Pane source;
     source.setCodePage(CodePage(cp932));
@@ -472,7 +470,7 @@ void PaneTest::copyAndPasteKeepTheBytes() {
     QCOMPARE(target.bytes(), QByteArray("\x80\x87\x90\r\n\x81\r"));
 }
 
-void PaneTest::cutAndUndoKeepTheBytes() {
+void TestPane::cutAndUndoKeepTheBytes() {
     const QByteArray bytes = "x\x80\x87\x90y";
     Pane pane;
     pane.setCodePage(CodePage(cp932));
@@ -487,7 +485,7 @@ void PaneTest::cutAndUndoKeepTheBytes() {
     QCOMPARE(pane.bytes(), bytes + "\x80\x87\x90");
 }
 
-void PaneTest::dragAndDropKeepsTheBytes() {
+void TestPane::dragAndDropKeepsTheBytes() {
     TransferPane source;
     source.setCodePage(CodePage(cp932));
     source.setBytes("\x80\xed\x40");
@@ -509,7 +507,7 @@ void PaneTest::dragAndDropKeepsTheBytes() {
 }
 
 // A character keeps its bytes only while it is the one they were recorded for.
-void PaneTest::editedMarkLosesItsBytes() {
+void TestPane::editedMarkLosesItsBytes() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.show();
@@ -522,7 +520,7 @@ void PaneTest::editedMarkLosesItsBytes() {
     QCOMPARE(pane.bytes(), QByteArray("az\x87\x90q"));
 }
 
-void PaneTest::textFromOtherProgramsArrivesAsPlainText_data() {
+void TestPane::textFromOtherProgramsArrivesAsPlainText_data() {
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
@@ -535,7 +533,7 @@ void PaneTest::textFromOtherProgramsArrivesAsPlainText_data() {
                                                            "b");
 }
 
-void PaneTest::textFromOtherProgramsArrivesAsPlainText() {
+void TestPane::textFromOtherProgramsArrivesAsPlainText() {
     QFETCH(QByteArray, codePage);
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
@@ -546,7 +544,7 @@ void PaneTest::textFromOtherProgramsArrivesAsPlainText() {
     QCOMPARE(pane.bytes(), bytes);
 }
 
-void PaneTest::bytesOfAnotherCodePageArriveAsText() {
+void TestPane::bytesOfAnotherCodePageArriveAsText() {
     Pane source;
     source.setCodePage(CodePage(utf8));
     source.setBytes("\xe3\x81\x82\xff");
@@ -558,5 +556,5 @@ void PaneTest::bytesOfAnotherCodePageArriveAsText() {
     QCOMPARE(target.bytes(), QByteArray("\x82\xa0?"));
 }
 
-QTEST_MAIN(PaneTest)
+QTEST_MAIN(TestPane)
 #include "test_pane.moc"

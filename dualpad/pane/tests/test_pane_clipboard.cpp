@@ -27,7 +27,7 @@ QByteArray runXclip(const QStringList &arguments, const QByteArray &input = {}) 
 
 // The system clipboard of a real X server: other programs get the plain text, the exact bytes
 // travel in their own format, and text from other programs arrives as plain text.
-class PaneClipboardTest : public QObject {
+class TestPaneClipboard : public QObject {
     Q_OBJECT
 
 private slots:
@@ -36,12 +36,12 @@ private slots:
     void textFromAnotherProgramArrivesAsPlainText();
 };
 
-void PaneClipboardTest::initTestCase() {
+void TestPaneClipboard::initTestCase() {
     if (QStandardPaths::findExecutable("xclip").isEmpty())
         QSKIP("xclip is not installed");
 }
 
-void PaneClipboardTest::otherProgramsReadThePlainTextAndTheBytes() {
+void TestPaneClipboard::otherProgramsReadThePlainTextAndTheBytes() {
     const QByteArray bytes = "\x82\xa0\x80\x87\x90\r\nb";
     Pane pane;
     pane.setCodePage(CodePage("CP932"));
@@ -54,7 +54,7 @@ void PaneClipboardTest::otherProgramsReadThePlainTextAndTheBytes() {
     QCOMPARE(runXclip({"-o", "-t", Pane::bytesMimeType()}), bytes);
 }
 
-void PaneClipboardTest::textFromAnotherProgramArrivesAsPlainText() {
+void TestPaneClipboard::textFromAnotherProgramArrivesAsPlainText() {
     runXclip({"-i"}, u"é\u00a0あ\n"_qs.toUtf8());
     Pane pane;
     pane.setCodePage(CodePage("UTF-8"));
@@ -65,5 +65,5 @@ void PaneClipboardTest::textFromAnotherProgramArrivesAsPlainText() {
     QCOMPARE(pane.bytes(), QByteArray("\xc3\xa9\xc2\xa0\xe3\x81\x82\r\n"));
 }
 
-QTEST_MAIN(PaneClipboardTest)
+QTEST_MAIN(TestPaneClipboard)
 #include "test_pane_clipboard.moc"

@@ -29,7 +29,7 @@ QImage shown(QPlainTextEdit &pane) {
 // A line too long to be painted whole is painted only where it shows, and must look as the
 // same text does on a short line: the same glyphs in the same places, the same selection and
 // caret, after scrolling sideways and after an edit.
-class PaneLongLinesTest : public QObject {
+class TestPaneLongLines : public QObject {
     Q_OBJECT
 
 private slots:
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PaneLongLinesTest)
+QTEST_MAIN(TestPaneLongLines)
 #include "test_pane_long_lines.moc"

@@ -3,7 +3,7 @@
 #include <QTest>
 
 // ".txt" goes on a chosen save path only when no "." appears anywhere in it.
-class DefaultExtensionTest : public QObject {
+class TestDefaultExtension : public QObject {
     Q_OBJECT
 
 private slots:
@@ -49,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(DefaultExtensionTest)
+QTEST_APPLESS_MAIN(TestDefaultExtension)
 #include "test_default_extension.moc"

@@ -1,0 +1,7 @@
+#include "ErrorMessage.h"
+
+QString ErrorMessage::withFullStop(const QString &message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
