@@ -740,6 +740,9 @@ void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself() {
         open(editor, side, path(name));
         QCOMPARE(hoverText(pane), path(name));
     }
+    // Qt on Windows gives a tooltip no parent, so it would outlive the window.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 DUALPAD_TEST_MAIN(TestPaneFiles)
