@@ -1,5 +1,6 @@
 #include "PaneFileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -14,7 +15,8 @@ bool PaneFileDialog::execute() {
     configure(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    chosenPath = dialog.selectedFiles().constFirst();
+    // Qt's dialog gives "/" on every system; the user reads the path as the system writes it.
+    chosenPath = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     return true;
 }
 
