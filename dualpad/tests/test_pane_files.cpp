@@ -56,7 +56,10 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
-    QString path(const QString &name) const { return folder->filePath(name); }
+    // A file's path as the program shows it, with the system's separators.
+    QString path(const QString &name) const {
+        return QDir::toNativeSeparators(folder->filePath(name));
+    }
 };
 
 namespace {
@@ -515,7 +518,8 @@ void TestPaneFiles::failedSaveAsStillRemembersTheExtendedPath() {
     QCOMPARE(answers.seen().at(1).text,
              QStringLiteral("ファイル %1 を作成できません.").arg(path("gone/memo.txt")));
     // The folder does not exist, so the dialog offers the path relative to where it opens.
-    QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(QLatin1String("gone/memo.txt")),
+    QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(
+                 QDir::toNativeSeparators(QStringLiteral("gone/memo.txt"))),
              qPrintable(answers.seen().at(2).offeredFileName));
     QVERIFY(editor.pane("Memo2")->filePath().isEmpty());
     QVERIFY(editor.pane("Memo2")->isModified());
