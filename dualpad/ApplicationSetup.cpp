@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -19,6 +20,10 @@ void ApplicationSetup::prepare(QApplication &application) {
     if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    // A Japanese Windows has the window's face and uses it as it is; elsewhere the installed
+    // faces nearest to it stand in.
+    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    if (!QFontDatabase::families().contains(face))
+        QFont::insertSubstitutions(
+            face, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
 }

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QWidget>
 
 namespace {
@@ -20,8 +21,12 @@ QAccessibleInterface *battleWindowAccessible(const QString &className, QObject *
 } // namespace
 
 void prepareApplication(QApplication &application) {
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
-                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    // A Japanese Windows has the window's face and uses it as it is; elsewhere the installed
+    // faces nearest to it stand in.
+    const QString face = QStringLiteral("ＭＳ Ｐゴシック");
+    if (!QFontDatabase::families().contains(face))
+        QFont::insertSubstitutions(
+            face, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
     application.setStyle(new TooltipStyle);
     QAccessible::installFactory(battleWindowAccessible);
 }

@@ -4,6 +4,7 @@
 #include "ModalAnswerer.h"
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 // The editor with both panes and the joining buffer, a folder for files and the answers to its
@@ -16,9 +17,12 @@ struct Scene {
     Pane *right = editor.pane("Memo2");
     Pane *buffer = editor.pane("Memo3");
 
-    QString path(const QString &name) const { return folder.filePath(name); }
+    // A file's path as the program shows it, with the system's separators.
+    QString path(const QString &name) const {
+        return QDir::toNativeSeparators(folder.filePath(name));
+    }
     // A path whose folder does not exist, so that saving there fails.
-    QString unwritable() const { return folder.filePath(QStringLiteral("gone/x.txt")); }
+    QString unwritable() const { return path(QStringLiteral("gone/x.txt")); }
 
     void type(Pane *pane, const QString &text) const { QTest::keyClicks(pane, text); }
     // Opens a file into a pane through the pane's own Open.

@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "WindowTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -58,8 +59,11 @@ void TestAccessibilityScale2::aboutBoxShowsItsTextsWhole() {
 int main(int argc, char *argv[]) {
     // A 2560 x 1600 screen at a scale factor of 2, as high-density laptops have; the offscreen
     // platform's own screen would be too small for the windows at that scale.
-    QTemporaryDir screenFolder;
-    QFile screen(screenFolder.filePath(QStringLiteral("screen.json")));
+    // The file's path goes into the platform's name, where a colon ends it: a folder in the
+    // working directory keeps a Windows drive letter out of it.
+    QTemporaryDir screenFolder(QStringLiteral("screen-XXXXXX"));
+    QFile screen(
+        QDir::current().relativeFilePath(screenFolder.filePath(QStringLiteral("screen.json"))));
     if (!screen.open(QIODevice::WriteOnly) ||
         screen.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560,
                          "height": 1600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)

@@ -14,8 +14,10 @@
 #include <QToolTip>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 // New, Open, Save and Save As of each pane, through the real window with its boxes and dialogs
 // answered by the test, against real files.
@@ -54,7 +56,10 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> folder;
-    QString path(const QString &name) const { return folder->filePath(name); }
+    // A file's path as the program shows it, with the system's separators.
+    QString path(const QString &name) const {
+        return QDir::toNativeSeparators(folder->filePath(name));
+    }
 };
 
 namespace {
@@ -513,7 +518,8 @@ void TestPaneFiles::failedSaveAsStillRemembersTheExtendedPath() {
     QCOMPARE(answers.seen().at(1).text,
              QStringLiteral("ファイル %1 を作成できません.").arg(path("gone/memo.txt")));
     // The folder does not exist, so the dialog offers the path relative to where it opens.
-    QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(QLatin1String("gone/memo.txt")),
+    QVERIFY2(answers.seen().at(2).offeredFileName.endsWith(
+                 QDir::toNativeSeparators(QStringLiteral("gone/memo.txt"))),
              qPrintable(answers.seen().at(2).offeredFileName));
     QVERIFY(editor.pane("Memo2")->filePath().isEmpty());
     QVERIFY(editor.pane("Memo2")->isModified());
@@ -538,6 +544,9 @@ void TestPaneFiles::saveOntoAFolderFails() {
 }
 
 void TestPaneFiles::fullDiskLeavesTheFileAsItWas() {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no file size limit to stand for a full disk");
+#else
     // A file size limit stands for a full disk: the write stops short of the text.
     writeBytes(path("file.txt"), "file");
     EditorFixture editor;
@@ -561,11 +570,15 @@ void TestPaneFiles::fullDiskLeavesTheFileAsItWas() {
     QCOMPARE(bytesOf(path("file.txt")), QByteArray("file"));
     QVERIFY(pane->isModified());
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), QStringList{"file.txt"});
+#endif
 }
 
 // A file with a second name is written in place by every save, the close handler's Save As
 // among them, so that both names keep showing one text.
 void TestPaneFiles::savesKeepTheOtherNamesOfTheFile() {
+#ifndef Q_OS_UNIX
+    QSKIP("the second name is made with the POSIX link(), which Windows' C library lacks");
+#else
     writeBytes(path("a.txt"), "file");
     QCOMPARE(::link(QFile::encodeName(path("a.txt")).constData(),
                     QFile::encodeName(path("b.txt")).constData()),
@@ -586,6 +599,7 @@ void TestPaneFiles::savesKeepTheOtherNamesOfTheFile() {
                           QStringLiteral("SaveDialog1")}));
     QCOMPARE(bytesOf(path("b.txt")), QByteArray("12file"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
+#endif
 }
 
 void TestPaneFiles::dialogsOfferTheirFiltersAndRememberTheirOwnPath() {
@@ -714,9 +728,11 @@ void TestPaneFiles::tooltipShowsThePaneFilePath() {
 
 void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
     QTest::newRow("entity") << QStringLiteral("a&lt;b.txt");
+#ifndef Q_OS_WIN // Windows file names cannot hold < and >
+    QTest::newRow("tag") << QStringLiteral("<b>bold.txt");
     QTest::newRow("tag and spaces") << QStringLiteral("<i>a  b.txt");
+#endif
 }
 
 void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself() {
@@ -728,6 +744,9 @@ void TestPaneFiles::tooltipShowsMarkupInTheNameAsItself() {
         open(editor, side, path(name));
         QCOMPARE(hoverText(pane), path(name));
     }
+    // Qt on Windows gives a tooltip no parent, so it would outlive the window.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 DUALPAD_TEST_MAIN(TestPaneFiles)

@@ -1,5 +1,6 @@
 #include "WindowTest.h"
 
+#include <QDir>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -157,14 +158,18 @@ void TestWorkArea::refusedGeometryIsNotFoughtInALoop() {
 int main(int argc, char **argv) {
     // Two offscreen screens side by side; the window frame has margins as under a window
     // manager, so that the frame and the client area differ.
-    QTemporaryFile screens;
+    // The file's path goes into the platform's name, where a colon ends it: a file in the
+    // working directory keeps a Windows drive letter out of it.
+    QTemporaryFile screens(QStringLiteral("screens-XXXXXX.json"));
     if (!screens.open())
         return 1;
     screens.write(R"({"windowFrameMargins": true, "screens": [
         {"name": "wide", "x": 0, "y": 0, "width": 1000, "height": 700, "logicalDpi": 96},
         {"name": "narrow", "x": 1000, "y": 0, "width": 700, "height": 500, "logicalDpi": 96}]})");
     screens.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" +
+                QDir::current().relativeFilePath(screens.fileName()).toLocal8Bit());
     return runWindowTest<TestWorkArea>(argc, argv);
 }
 

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Prints what a compiled Windows resource file (.res) holds, one fact a line, so that a
-check can compare it with the expected text.
+"""Prints what a compiled Windows resource file (.res) or the resource section of a Windows
+program (.exe, .dll) holds, one fact a line, so that a check can compare it with the expected
+text.
 
 Icons are reported as the file they were made from when their pixels match it byte for
 byte; the version record is decoded down to its numbers, strings and translations.
 
-Usage: read_resources.py FILE.res [ICON.ico ...]
+Usage: read_resources.py FILE.res|FILE.exe [ICON.ico ...]
 """
 import struct
 import sys
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
 TYPE_NAMES = {RT_ICON: "ICON", RT_GROUP_ICON: "GROUP_ICON", RT_VERSION: "VERSION"}
+
+
+IMAGE_DIRECTORY_ENTRY_RESOURCE = 2
 
 
 def align4(offset):
@@ -41,6 +45,47 @@ def read_entries(data):
         if data_size:  # the leading empty entry only marks the file as 32-bit
             yield type_id, name, language, body
         offset = align4(offset + header_size + data_size)
+
+
+def resource_section(data):
+    """The resource section of a PE file and its address once loaded: (bytes, RVA)."""
+    (pe_offset,) = struct.unpack_from("<I", data, 0x3C)
+    if data[pe_offset : pe_offset + 4] != b"PE\0\0":
+        raise ValueError("not a PE file")
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe_offset + 6)
+    optional = pe_offset + 24
+    (magic,) = struct.unpack_from("<H", data, optional)
+    directories = optional + (96 if magic == 0x10B else 112)
+    rva, size = struct.unpack_from("<II", data, directories + 8 * IMAGE_DIRECTORY_ENTRY_RESOURCE)
+    for index in range(sections):
+        header = optional + optional_size + 40 * index
+        virtual_size, address, raw_size, raw_offset = struct.unpack_from("<4I", data, header + 8)
+        if address <= rva < address + max(virtual_size, raw_size):
+            start = raw_offset + rva - address
+            return data[start : start + size], rva
+    raise ValueError("no resource section")
+
+
+def read_pe_entries(data):
+    """The resources of a PE file, through its three-level directory: type, name, language."""
+    section, section_rva = resource_section(data)
+
+    def directory(offset):
+        named, numbered = struct.unpack_from("<HH", section, offset + 12)
+        for index in range(named + numbered):
+            name, target = struct.unpack_from("<II", section, offset + 16 + 8 * index)
+            if name & 0x80000000:
+                (length,) = struct.unpack_from("<H", section, name & 0x7FFFFFFF)
+                start = (name & 0x7FFFFFFF) + 2
+                name = section[start : start + 2 * length].decode("utf-16-le")
+            yield name, target
+
+    for type_id, types in directory(0):
+        for name, names in directory(types & 0x7FFFFFFF):
+            for language, entry in directory(names & 0x7FFFFFFF):
+                rva, size = struct.unpack_from("<II", section, entry)
+                start = rva - section_rva
+                yield type_id, name, language, section[start : start + size]
 
 
 def read_block(data, offset):
@@ -99,7 +144,9 @@ def icon_images(path):
 def main():
     res_path, icon_paths = sys.argv[1], sys.argv[2:]
     known_images = {image: path for path in icon_paths for image in icon_images(path)}
-    for type_id, name, language, body in read_entries(open(res_path, "rb").read()):
+    data = open(res_path, "rb").read()
+    entries = read_pe_entries(data) if data[:2] == b"MZ" else read_entries(data)
+    for type_id, name, language, body in entries:
         type_name = TYPE_NAMES.get(type_id, str(type_id))
         line = f"resource {type_name} {name} language {language:#06x}"
         if type_id == RT_ICON:

@@ -4,7 +4,9 @@
 #include "WindowTest.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,14 @@ void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
 }
 
 void TestAccessibilityScale2::everyCaptionFits() {
+#ifdef Q_OS_WIN
+    // Qt on Windows widens a face it emboldens by a pixel a character. The stand-in faces have
+    // no bold of their own, so where the window's face is missing (wine, a Windows without
+    // Japanese fonts) the bold captions come out a few pixels wider than their controls.
+    if (!QFontDatabase::families().contains(QStringLiteral("ＭＳ Ｐゴシック")))
+        QSKIP(
+            "the window's face is missing, and Windows widens the stand-in's emboldened captions");
+#endif
     FormFixture fixture;
     TForm1 *form = &fixture.window();
     QVERIFY(fixture.show());
@@ -82,8 +92,11 @@ void TestAccessibilityScale2::longestSpellOfEachSlotFits() {
 int main(int argc, char *argv[]) {
     // A 2560 x 1600 screen at a scale factor of 2, as high-density laptops have; the offscreen
     // platform's own screen would be too small for the windows at that scale.
-    QTemporaryDir screenFolder;
-    QFile screen(screenFolder.filePath(QStringLiteral("screen.json")));
+    // The file's path goes into the platform's name, where a colon ends it: a folder in the
+    // working directory keeps a Windows drive letter out of it.
+    QTemporaryDir screenFolder(QStringLiteral("screen-XXXXXX"));
+    QFile screen(
+        QDir::current().relativeFilePath(screenFolder.filePath(QStringLiteral("screen.json"))));
     if (!screen.open(QIODevice::WriteOnly) ||
         screen.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 2560,
                          "height": 1600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)

@@ -182,7 +182,12 @@ void TestPane::validCharactersShowTheirGlyph() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setBytes("\x82\xa0\x80\x87\x90\xed\x40\r\n\x81\r");
-    QCOMPARE(pane.toPlainText(), QString(u"あ"_qs + mark + u"≒纊\n"_qs + mark));
+#ifdef Q_OS_WIN
+    const QString byte80 = QStringLiteral("\u0080"); // Windows' code page 932 has it as U+0080
+#else
+    const QString byte80 = mark;
+#endif
+    QCOMPARE(pane.toPlainText(), QString(u"あ"_qs + byte80 + u"≒纊\n"_qs + mark));
 }
 
 void TestPane::typedLinesSaveWithCrLf() {
