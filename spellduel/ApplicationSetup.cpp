@@ -20,7 +20,7 @@ QAccessibleInterface *battleWindowAccessible(const QString &className, QObject *
 
 } // namespace
 
-void prepareApplication(QApplication &application) {
+void ApplicationSetup::prepare(QApplication &application) {
     // A Japanese Windows has the window's face and uses it as it is; elsewhere the installed
     // faces nearest to it stand in.
     const QString face = QStringLiteral("ＭＳ Ｐゴシック");

@@ -9,7 +9,7 @@ int main(int, char *argv[]) {
     // (-reverse, -style, -qwindowgeometry, ...) would change the window.
     int argumentCount = 1;
     QApplication application(argumentCount, argv);
-    prepareApplication(application);
+    ApplicationSetup::prepare(application);
     ClockSeededRandom random;
     TForm1 Form1(random);
     Form1.show();

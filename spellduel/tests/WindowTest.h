@@ -25,7 +25,7 @@ void useStandInFaceFromEnvironment();
 // under the stand-in face the environment may name.
 template <class Test> int runWindowTest(int argc, char **argv) {
     QApplication application(argc, argv);
-    prepareApplication(application);
+    ApplicationSetup::prepare(application);
     useStandInFaceFromEnvironment();
     Test test;
     QTEST_SET_MAIN_SOURCE_PATH
