@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class WindowFaceTest : public QObject {
+class TestWindowFace : public QObject {
     Q_OBJECT
 private slots:
     void installedFaceIsUsedAsItIs();
 };
 
-void WindowFaceTest::installedFaceIsUsedAsItIs() {
+void TestWindowFace::installedFaceIsUsedAsItIs() {
     const QString face = QStringLiteral("ＭＳ Ｐゴシック");
     QVERIFY(QFontDatabase::families().contains(face));
     ApplicationSetup::prepare(*qApp);
@@ -42,7 +42,7 @@ int main(int argc, char *argv[]) {
     configuration.close();
     qputenv("FONTCONFIG_FILE", configuration.fileName().toLocal8Bit());
     QApplication application(argc, argv);
-    WindowFaceTest test;
+    TestWindowFace test;
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -435,7 +435,7 @@ QByteArray nativePath(const QString &path) {
 
 } // namespace
 
-class SoakTest : public WindowTest {
+class TestSoak : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -545,7 +545,7 @@ void withoutSizeHintWarnings(QtMsgType type, const QMessageLogContext &context,
 }
 } // namespace
 
-void SoakTest::initTestCase() {
+void TestSoak::initTestCase() {
     platformMessages = qInstallMessageHandler(withoutSizeHintWarnings);
     QVERIFY(folder.isValid());
     if (folder.path().contains(QLatin1Char('.')))
@@ -577,18 +577,18 @@ void SoakTest::initTestCase() {
 }
 
 // The window goes first, so that the fixture's check finds no window left over.
-void SoakTest::cleanup() {
+void TestSoak::cleanup() {
     editor.reset();
     WindowTest::cleanup();
 }
 
-void SoakTest::cleanupTestCase() {
+void TestSoak::cleanupTestCase() {
     // Let the temporary folder go again.
     QFile::setPermissions(folder.filePath("ro"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-void SoakTest::openWindow() {
+void TestSoak::openWindow() {
     editor.reset();
     editor = std::make_unique<EditorFixture>();
     // The about box lives beside the window, hidden, as the program creates it.
@@ -601,19 +601,19 @@ void SoakTest::openWindow() {
 
 // The pane the user works in, by the steps' own account rather than the focus as the platform
 // has it at that moment, so that a replay takes the same steps however fast it runs.
-Pane *SoakTest::focusedPane() {
+Pane *TestSoak::focusedPane() {
     Pane *target = pane(focusSide);
     if (!target->hasFocus())
         target->setFocus();
     return target;
 }
 
-Selection SoakTest::selectionOf(const Pane *pane) {
+Selection TestSoak::selectionOf(const Pane *pane) {
     const QTextCursor cursor = pane->textCursor();
     return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 
-QString SoakTest::textOf(const Pane *pane) {
+QString TestSoak::textOf(const Pane *pane) {
     QTextCursor all(pane->document());
     all.select(QTextCursor::Document);
     return all.selectedText().replace(QChar::ParagraphSeparator, u'\n');
@@ -621,7 +621,7 @@ QString SoakTest::textOf(const Pane *pane) {
 
 // Steps.
 
-QString SoakTest::takeStep() {
+QString TestSoak::takeStep() {
     // Pastes into both panes can double the text again and again; a long pane starts afresh.
     for (int side : {0, 1})
         if (panes[side].text.units.size() > maximumModelLength)
@@ -649,7 +649,7 @@ QString SoakTest::takeStep() {
     return closeWindow();
 }
 
-QString SoakTest::typeKeys() {
+QString TestSoak::typeKeys() {
     Pane *target = focusedPane();
     const int side = target == pane(1);
     PaneModel &model = panes[side];
@@ -697,7 +697,7 @@ QString SoakTest::typeKeys() {
 }
 
 // ASCII as keys; everything else as an input method commits it.
-void SoakTest::typeCharacter(Pane *target, const QString &character, Selection selection) {
+void TestSoak::typeCharacter(Pane *target, const QString &character, Selection selection) {
     panes[target == pane(1)].edit(selection.start, selection.end, Text::plain(character));
     if (character.at(0).unicode() < 0x80) {
         QTest::keyClick(target, character.at(0).toLatin1());
@@ -708,7 +708,7 @@ void SoakTest::typeCharacter(Pane *target, const QString &character, Selection s
     QApplication::sendEvent(target, &commit);
 }
 
-QString SoakTest::moveCaret() {
+QString TestSoak::moveCaret() {
     if (chance(25)) {
         const int side = below(2);
         Pane *target = pane(side);
@@ -740,7 +740,7 @@ QString SoakTest::moveCaret() {
              target->objectName());
 }
 
-void SoakTest::forgetStep() {
+void TestSoak::forgetStep() {
     answers = std::make_unique<ModalAnswerer>();
     answers->setPollInterval(1);
     expectedModals.clear();
@@ -752,13 +752,13 @@ void SoakTest::forgetStep() {
     expectedSelection[0] = expectedSelection[1] = std::nullopt;
 }
 
-QString SoakTest::chooseItem(const MenuItem &item) {
+QString TestSoak::chooseItem(const MenuItem &item) {
     predict(item);
     editor->choose(item.name);
     return QStringLiteral("choose %1").arg(item.name);
 }
 
-QString SoakTest::pressShortcut() {
+QString TestSoak::pressShortcut() {
     QList<const MenuItem *> withKeys;
     for (const MenuItem &item : menuItems)
         if (item.key != noKey)
@@ -772,7 +772,7 @@ QString SoakTest::pressShortcut() {
 }
 
 // Alt with the letter of a menu of the menu bar, then the letter of one of its items.
-QString SoakTest::useAccessKeys() {
+QString TestSoak::useAccessKeys() {
     const auto accessKey = [](const QString &caption) {
         return Qt::Key(caption.at(caption.indexOf(u'&') + 1).unicode());
     };
@@ -795,7 +795,7 @@ QString SoakTest::useAccessKeys() {
 }
 
 // The context menu as the mouse opens it, and one of its items clicked.
-QString SoakTest::rightClickItem() {
+QString TestSoak::rightClickItem() {
     const int side = below(2);
     QWidget *viewport = pane(side)->viewport();
     const QPoint point(below(viewport->width()), below(qMin(viewport->height(), 80)));
@@ -828,7 +828,7 @@ QString SoakTest::rightClickItem() {
     return QStringLiteral("right-click %1, then %2").arg(paneNames[side], chosen->objectName());
 }
 
-QString SoakTest::setOutsideClipboard() {
+QString TestSoak::setOutsideClipboard() {
     const int kind = below(10);
     if (kind == 0) {
         auto *image = new QMimeData;
@@ -855,7 +855,7 @@ QString SoakTest::setOutsideClipboard() {
         .arg(kind == 1 ? QStringLiteral(" with foreign bytes") : QString(), visible(text));
 }
 
-QString SoakTest::rewriteRawFile() {
+QString TestSoak::rewriteRawFile() {
     const QString path = folder.filePath(pick(rawNames));
     QByteArray bytes;
     for (int count = below(8); count > 0; --count)
@@ -870,7 +870,7 @@ QString SoakTest::rewriteRawFile() {
         .arg(QFileInfo(path).fileName(), QString::fromLatin1(bytes.toHex(' ')));
 }
 
-QString SoakTest::closeWindow() {
+QString TestSoak::closeWindow() {
     formClose();
     editor->window().close();
     return QStringLiteral("close the window");
@@ -878,7 +878,7 @@ QString SoakTest::closeWindow() {
 
 // The model of the commands.
 
-void SoakTest::predict(const MenuItem &item) {
+void TestSoak::predict(const MenuItem &item) {
     const int side = item.side;
     commandFailed = false;
     switch (item.command) {
@@ -986,7 +986,7 @@ void SoakTest::predict(const MenuItem &item) {
 
 // Yes by its button or Enter; No by its button, or Esc and the close button where Cancel is
 // not offered; Cancel by its button, Esc or the close button.
-Reply SoakTest::ask(const QString &question, bool offersCancel) {
+Reply TestSoak::ask(const QString &question, bool offersCancel) {
     expectedModals << question;
     switch (below(6)) {
     case 0:
@@ -1014,7 +1014,7 @@ Reply SoakTest::ask(const QString &question, bool offersCancel) {
     }
 }
 
-void SoakTest::notice(const QString &text) {
+void TestSoak::notice(const QString &text) {
     expectedModals << text;
     switch (below(4)) {
     case 0:
@@ -1031,14 +1031,14 @@ void SoakTest::notice(const QString &text) {
     }
 }
 
-void SoakTest::errorBox(const QString &text) {
+void TestSoak::errorBox(const QString &text) {
     commandFailed = true;
     ++reached.failures;
     notice(text);
 }
 
 // Each dialog offers the last path chosen in it, where that path's folder is there to show.
-std::optional<QString> SoakTest::fileDialog(const char *name) {
+std::optional<QString> TestSoak::fileDialog(const char *name) {
     expectedModals << QString::fromLatin1(name);
     const QString remembered = dialogPaths.value(QString::fromLatin1(name));
     if (!remembered.isEmpty() && QFileInfo(QFileInfo(remembered).absolutePath()).isDir())
@@ -1059,7 +1059,7 @@ std::optional<QString> SoakTest::fileDialog(const char *name) {
     return path;
 }
 
-bool SoakTest::canWrite(const QString &path) const {
+bool TestSoak::canWrite(const QString &path) const {
     const QFileInfo info(path);
     if (info.exists())
         return info.isFile() && ::access(nativePath(path).constData(), W_OK) == 0;
@@ -1068,12 +1068,12 @@ bool SoakTest::canWrite(const QString &path) const {
 }
 
 // A file that a command of this step has yet to write is readable once written.
-bool SoakTest::canRead(const QString &path) const {
+bool TestSoak::canRead(const QString &path) const {
     return files.contains(path) &&
            (!QFileInfo::exists(path) || ::access(nativePath(path).constData(), R_OK) == 0);
 }
 
-bool SoakTest::writeFile(const QString &path, const QByteArray &bytes) {
+bool TestSoak::writeFile(const QString &path, const QByteArray &bytes) {
     written << path;
     if (!canWrite(path)) {
         errorBox(cannotCreate(path));
@@ -1084,7 +1084,7 @@ bool SoakTest::writeFile(const QString &path, const QByteArray &bytes) {
     return true;
 }
 
-bool SoakTest::load(int side, const QString &path) {
+bool TestSoak::load(int side, const QString &path) {
     if (!canRead(path)) {
         errorBox(cannotOpen(path));
         return false;
@@ -1101,7 +1101,7 @@ bool SoakTest::load(int side, const QString &path) {
     return true;
 }
 
-void SoakTest::saveAs(int side) {
+void TestSoak::saveAs(int side) {
     const std::optional<QString> chosen = fileDialog(saveDialogs[side]);
     if (!chosen)
         return;
@@ -1113,12 +1113,12 @@ void SoakTest::saveAs(int side) {
     panes[side].path = path;
 }
 
-void SoakTest::save(int side) {
+void TestSoak::save(int side) {
     if (!panes[side].path.isEmpty() && writeFile(panes[side].path, panes[side].text.bytes()))
         panes[side].modified = false;
 }
 
-bool SoakTest::mayDiscard(int side) {
+bool TestSoak::mayDiscard(int side) {
     if (!panes[side].modified)
         return true;
     switch (ask(unsavedQuestion, true)) {
@@ -1133,7 +1133,7 @@ bool SoakTest::mayDiscard(int side) {
     return false;
 }
 
-void SoakTest::newPane(int side) {
+void TestSoak::newPane(int side) {
     if (!mayDiscard(side))
         return;
     PaneModel &model = panes[side];
@@ -1142,7 +1142,7 @@ void SoakTest::newPane(int side) {
     model.modified = false;
 }
 
-void SoakTest::openPane(int side) {
+void TestSoak::openPane(int side) {
     if (!mayDiscard(side))
         return;
     const std::optional<QString> path = fileDialog(openDialogs[side]);
@@ -1153,7 +1153,7 @@ void SoakTest::openPane(int side) {
 }
 
 // The question of the both-pane Open and of Exit; Cancel also when the Save As failed.
-std::optional<Reply> SoakTest::settle(int side, const QString &question) {
+std::optional<Reply> TestSoak::settle(int side, const QString &question) {
     if (!panes[side].modified)
         return std::nullopt;
     const Reply reply = ask(question, true);
@@ -1169,18 +1169,18 @@ std::optional<Reply> SoakTest::settle(int side, const QString &question) {
 }
 
 // The close handler's question; false where the pane still holds changes the user meant to save.
-bool SoakTest::savedOrLetGo(int side, const QString &question) {
+bool TestSoak::savedOrLetGo(int side, const QString &question) {
     if (!panes[side].modified || ask(question, false) != Reply::Yes)
         return true;
     saveAs(side);
     return !panes[side].modified;
 }
 
-void SoakTest::formClose() {
+void TestSoak::formClose() {
     windowCloses = savedOrLetGo(0, leftQuestion) && savedOrLetGo(1, rightQuestion);
 }
 
-void SoakTest::undo(int side, bool redo) {
+void TestSoak::undo(int side, bool redo) {
     PaneModel &model = panes[side];
     const QTextDocument *document = pane(side)->document();
     if (model.undoEmpty && !redo)
@@ -1191,7 +1191,7 @@ void SoakTest::undo(int side, bool redo) {
     }
 }
 
-void SoakTest::copy(int side, bool cut) {
+void TestSoak::copy(int side, bool cut) {
     const Selection selection = selectionOf(pane(side));
     if (selection.start == selection.end)
         return;
@@ -1203,7 +1203,7 @@ void SoakTest::copy(int side, bool cut) {
     expectedSelection[side] = Selection{selection.start, selection.start};
 }
 
-void SoakTest::paste(int side) {
+void TestSoak::paste(int side) {
     const std::optional<Text> pasted = clipboard.pasted();
     const Selection selection = selectionOf(pane(side));
     if (!pasted || (pasted->units.isEmpty() && selection.start == selection.end))
@@ -1213,7 +1213,7 @@ void SoakTest::paste(int side) {
     expectedSelection[side] = Selection{after, after};
 }
 
-void SoakTest::joinedSave() {
+void TestSoak::joinedSave() {
     for (int side : {0, 1}) {
         const Text &text = panes[side].text;
         if (!text.units.isEmpty())
@@ -1234,7 +1234,7 @@ void SoakTest::joinedSave() {
 // The checks.
 
 // An undo or redo brings back a state the pane held since its history began.
-QString SoakTest::resolveUndo() {
+QString TestSoak::resolveUndo() {
     for (int side : {0, 1}) {
         if (!std::exchange(undoPending[side], false))
             continue;
@@ -1262,7 +1262,7 @@ QString SoakTest::resolveUndo() {
     return {};
 }
 
-QString SoakTest::brokenInvariant() {
+QString TestSoak::brokenInvariant() {
     if (QWidget *modal = QApplication::activeModalWidget())
         return QStringLiteral("a modal is still open: %1").arg(modal->objectName());
     if (QWidget *popup = QApplication::activePopupWidget())
@@ -1332,7 +1332,7 @@ QString SoakTest::brokenInvariant() {
 }
 
 // A file holds what the model says; one just written also reads back as the same text and bytes.
-QString SoakTest::brokenFile(const QString &path) const {
+QString TestSoak::brokenFile(const QString &path) const {
     const QFileInfo info(path);
     if (!files.contains(path))
         return info.exists() ? QStringLiteral("%1 exists").arg(path) : QString();
@@ -1358,7 +1358,7 @@ QString SoakTest::brokenFile(const QString &path) const {
 }
 
 // No file the model does not know of, such as a half-written one left behind.
-QString SoakTest::brokenFolder() const {
+QString TestSoak::brokenFolder() const {
     QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
@@ -1372,7 +1372,7 @@ QString SoakTest::brokenFolder() const {
     return {};
 }
 
-void SoakTest::randomCommandsKeepEveryPaneAndFileRight() {
+void TestSoak::randomCommandsKeepEveryPaneAndFileRight() {
     const unsigned seed = fromEnvironment("DUALPAD_SOAK_SEED", defaultSeed);
     const int steps = fromEnvironment("DUALPAD_SOAK_STEPS", defaultSteps);
     random.seed(seed);
@@ -1422,5 +1422,5 @@ void SoakTest::randomCommandsKeepEveryPaneAndFileRight() {
     }
 }
 
-DUALPAD_TEST_MAIN(SoakTest)
+DUALPAD_TEST_MAIN(TestSoak)
 #include "test_soak.moc"
