@@ -30,6 +30,8 @@ public:
         Kind kind = Kind::Invalid;
     };
     bool hasCodeTable() const;
+    // These two are read once per character, so they do not derive the table themselves: ask
+    // them only after hasCodeTable() answered true.
     // index: a single byte, or lead << 8 | trail
     Code code(int index) const { return codes_[index]; }
     // The code that holds the unit and comes back as itself, or -1.
