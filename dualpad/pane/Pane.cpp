@@ -24,6 +24,18 @@ bool keepsExactBytes(const QTextCharFormat &format) {
     return format.objectType() == ExactBytesObject;
 }
 
+// Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
+// it ends at its first NUL, as a file's text does, and every line break the text control shows
+// (CR LF, a lone CR, the line separator, its frame marks) is the pane's own.
+QString asPaneText(QString text) {
+    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
+        text.truncate(nul);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\xfdd0', u'\xfdd1'})
+        text.replace(QChar(lineBreak), u'\n');
+    return text;
+}
+
 // The text a key press inserts: a line break for Enter, else the key's text unless that is a
 // control character (Backspace, Delete and Escape come with one).
 QString insertedByKey(const QKeyEvent *event) {
@@ -33,16 +45,7 @@ QString insertedByKey(const QKeyEvent *event) {
     if (text.isEmpty() ||
         (text.front().category() == QChar::Other_Control && text.front() != u'\t'))
         return {};
-    return text;
-}
-
-// Pasted text as the pane holds it: the text control makes CR LF, a lone CR and its frame marks
-// block breaks, as it does a line feed.
-QString asPaneText(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const char16_t lineBreak : {u'\r', u'\xfdd0', u'\xfdd1'})
-        text.replace(QChar(lineBreak), u'\n');
-    return text;
+    return asPaneText(text);
 }
 } // namespace
 
@@ -149,10 +152,15 @@ void Pane::keyPressEvent(QKeyEvent *event) {
     // A key that does not fit is taken and does nothing.
     event->accept();
     insertWithinMaximum(bytesOf(inserted), [this, event, &inserted] {
-        if (inserted == QLatin1String("\n"))
+        if (inserted == QLatin1String("\n")) {
             insertLineBreak();
-        else
+        } else if (inserted == event->text()) {
             QPlainTextEdit::keyPressEvent(event);
+        } else {
+            QKeyEvent typed(event->type(), event->key(), event->modifiers(), inserted,
+                            event->isAutoRepeat(), ushort(event->count()));
+            QPlainTextEdit::keyPressEvent(&typed);
+        }
     });
 }
 
@@ -166,6 +174,14 @@ void Pane::insertLineBreak() {
 }
 
 void Pane::inputMethodEvent(QInputMethodEvent *event) {
+    const QString committed = asPaneText(event->commitString());
+    if (committed != event->commitString()) {
+        QInputMethodEvent asPane(event->preeditString(), event->attributes());
+        asPane.setCommitString(committed, event->replacementStart(), event->replacementLength());
+        inputMethodEvent(&asPane);
+        event->setAccepted(asPane.isAccepted());
+        return;
+    }
     const auto compose = [this, event] { QPlainTextEdit::inputMethodEvent(event); };
     if (event->commitString().isEmpty()) {
         compose();

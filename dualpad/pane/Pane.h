@@ -12,8 +12,10 @@
 // bytes() gives back, and copy, cut, paste and drag-and-drop between panes carry the exact bytes
 // beside the plain text. A character standing for bytes of its own keeps them in its character
 // format, which moves with it through edits, the clipboard and undo, and is honoured only while
-// the character is still the one they were recorded for. Enter is the text's only line break, and
-// the pane holds at most its maximum in bytes of the file.
+// the character is still the one they were recorded for. Enter is the text's only line break: text
+// from another program (pasted, dropped, typed or committed by an input method) ends at its first
+// NUL, as a file's does, and what shows as a line break in it becomes one. The pane holds at most
+// its maximum in bytes of the file.
 class Pane : public QPlainTextEdit {
     Q_OBJECT
 

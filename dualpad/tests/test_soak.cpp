@@ -229,11 +229,15 @@ Text decoded(const QByteArray &bytes) {
     return text;
 }
 
-// Text from another program, as a text pane takes it: every kind of line break becomes one.
+// Text from another program, as a pane takes it: it ends at its first NUL, and every kind of
+// line break becomes one.
 Text pastedFromOutside(QString units) {
+    if (const qsizetype nul = units.indexOf(QChar(0)); nul >= 0)
+        units.truncate(nul);
     units.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     units.replace(u'\r', u'\n');
     units.replace(QChar::ParagraphSeparator, u'\n');
+    units.replace(QChar::LineSeparator, u'\n');
     return Text::plain(units);
 }
 
@@ -381,11 +385,12 @@ const MenuItem openItems[] = {menuItems[1], menuItems[5], menuItems[9]};
 // other bytes.
 const QStringList typedCharacters{"a",  "Z", "0",  " ", "!", "~",  "\\", "あ", "ア",     "漢",
                                   "字", "ｱ", "！", "≒", "∵", "纊", "①",  "é",  "\uFFFD", "\uE000"};
-// What another program puts on the clipboard, with every kind of line break and a character
-// beyond the basic plane.
-const QStringList outsideTexts{"abc",    "日本語",   "\r\n",   "\r", "\n", "\u2028",
-                               "\u2029", "\u00A0",   "é",      "\t", "≒",  "\uFFFD",
-                               "x\r\ny", "行1\n行2", "\uE000", "𠮟"};
+// What another program puts on the clipboard, with every kind of line break, a character beyond
+// the basic plane and a NUL.
+const QStringList outsideTexts{
+    "abc",    "日本語",   "\r\n",   "\r", "\n",     "\u2028",
+    "\u2029", "\u00A0",   "é",      "\t", "≒",      "\uFFFD",
+    "x\r\ny", "行1\n行2", "\uE000", "𠮟", "\u0085", QString(1, QChar(0))};
 // Pieces of files other programs wrote.
 const QList<QByteArray> rawPieces{"abc",      "\r\n",     "\r",       "\n",       "\n\r",
                                   "\x82\xA0", "\x88\x9F", "\x87\x90", "\x81\xE0", "\xED\x40",

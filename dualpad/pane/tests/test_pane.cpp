@@ -46,6 +46,28 @@ void commitInput(Pane &pane, const QString &text) {
     QApplication::sendEvent(&pane, &event);
 }
 
+// Drags the data over a shown pane and drops it at the point of its viewport.
+void drop(Pane &pane, const QMimeData *data, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &dropped);
+}
+
+// The pane's text as it shows on the screen: its lines as the layout broke them, one a line.
+QString shownLines(const Pane &pane) {
+    QStringList lines;
+    for (QTextBlock block = pane.document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int line = 0; line < layout->lineCount(); ++line)
+            lines << block.text().mid(layout->lineAt(line).textStart(),
+                                      layout->lineAt(line).textLength());
+    }
+    return lines.join(u'\n');
+}
+
 QByteArray everyCodeOfCodePage932() {
     const CodePage codePage(cp932);
     QByteArray bytes;
@@ -110,6 +132,9 @@ private slots:
     void textFromOtherProgramsArrivesAsPlainText_data();
     void textFromOtherProgramsArrivesAsPlainText();
     void bytesOfAnotherCodePageArriveAsText();
+    void textFromOutsideSavesAsItShows_data();
+    void textFromOutsideSavesAsItShows();
+    void loadedLineSeparatorKeepsItsBytesWithinTheEditor();
 };
 
 void TestPane::cleanup() {
@@ -566,13 +591,7 @@ void TestPane::dragAndDropKeepsTheBytes() {
     target.resize(200, 100);
     target.show();
     QVERIFY(QTest::qWaitForWindowExposed(&target));
-    const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target.viewport(), &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target.viewport(), &move);
-    QDropEvent drop(at, Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target.viewport(), &drop);
+    drop(target, dragged.get(), QPoint(5, 5));
     QCOMPARE(target.bytes(), QByteArray("\x80\xed\x40"));
 }
 
@@ -596,11 +615,6 @@ void TestPane::textFromOtherProgramsArrivesAsPlainText_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("932") << cp932 << u"あé😀\r\nb\rc"_qs << QByteArray("\x82\xa0??\r\nb\r\nc");
     QTest::newRow("UTF-8") << utf8 << u"é\u00a0\u2029x"_qs << QByteArray("\xc3\xa9\xc2\xa0\r\nx");
-    // A line separator from elsewhere is a character of the text, not a line break.
-    QTest::newRow("line separator in 932") << cp932 << u"a\u2028b"_qs << QByteArray("a?b");
-    QTest::newRow("line separator in UTF-8") << utf8 << u"a\u2028b"_qs
-                                             << QByteArray("a\xe2\x80\xa8"
-                                                           "b");
 }
 
 void TestPane::textFromOtherProgramsArrivesAsPlainText() {
@@ -624,6 +638,120 @@ void TestPane::bytesOfAnotherCodePageArriveAsText() {
     target.setCodePage(CodePage(cp932));
     target.paste();
     QCOMPARE(target.bytes(), QByteArray("\x82\xa0?"));
+}
+
+void TestPane::textFromOutsideSavesAsItShows_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("readBack");
+    struct Case {
+        const char *name;
+        QString inserted;
+        QString shown;
+        QByteArray saved932;
+        QByteArray savedUtf8;
+    };
+    // Inserted between "<" and ">".
+    const Case cases[] = {
+        {"NUL at the start", QString::fromUtf16(u"\0ab", 3), "<>", "<>", "<>"},
+        {"NUL in the middle", QString::fromUtf16(u"ab\0cd", 5), "<ab>", "<ab>", "<ab>"},
+        {"NUL at the end", QString::fromUtf16(u"ab\0", 3), "<ab>", "<ab>", "<ab>"},
+        {"line separator", u"a\u2028b"_qs, "<a\nb>", "<a\r\nb>", "<a\r\nb>"},
+        {"line separator alone", u"\u2028"_qs, "<\n>", "<\r\n>", "<\r\n>"},
+        {"line separator before a NUL", QString::fromUtf16(u"\u2028\0x", 3), "<\n>", "<\r\n>",
+         "<\r\n>"},
+        // The next-line control shows as a character of its own, not as a line break.
+        {"next line", u"a\u0085b"_qs, u"<a\u0085b>"_qs, "<a?b>",
+         "<a\xc2\x85"
+         "b>"},
+    };
+    for (const char *how : {"paste", "drop", "input method", "key"}) {
+        for (const Case &row : cases) {
+            QTest::addRow("%s by %s in 932", row.name, how)
+                << cp932 << QString::fromLatin1(how) << row.inserted << row.shown
+                << row.saved932
+                // Code page 932 has no next-line character: "?", as for any such character.
+                << QString(row.shown).replace(QChar(0x85), u'?');
+            QTest::addRow("%s by %s in UTF-8", row.name, how)
+                << utf8 << QString::fromLatin1(how) << row.inserted << row.shown << row.savedUtf8
+                << row.shown;
+        }
+    }
+}
+
+// Text from another program (its clipboard, a drop, an input method, a keyboard) shows as the
+// file the pane saves will show it again: it ends at its first NUL, as a file's text does, and
+// what breaks the line on the screen is a line break in the file.
+void TestPane::textFromOutsideSavesAsItShows() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QString, how);
+    QFETCH(QString, inserted);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, readBack);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    pane.resize(200, 100);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setBytes("<>");
+    select(pane, 1, 1);
+    if (how == u"paste") {
+        QGuiApplication::clipboard()->setText(inserted);
+        pane.paste();
+    } else if (how == u"drop") {
+        QMimeData dragged;
+        dragged.setText(inserted);
+        drop(pane, &dragged, pane.cursorRect().center());
+    } else if (how == u"input method") {
+        commitInput(pane, inserted);
+    } else {
+        pressKey(pane, Qt::Key_unknown, Qt::NoModifier, inserted);
+    }
+    QCOMPARE(shownLines(pane), shown);
+    QCOMPARE(pane.bytes(), saved);
+
+    const QTemporaryDir directory;
+    const QString file = directory.filePath("saved.txt");
+    QCOMPARE(EditorTextFile::write(file, pane.bytes()), QString());
+    const auto read = EditorTextFile::read(file, CodePage(codePage));
+    QCOMPARE(read.bytes, saved);
+    Pane reread;
+    reread.setCodePage(CodePage(codePage));
+    reread.resize(200, 100);
+    reread.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reread));
+    reread.setBytes(read.bytes);
+    QCOMPARE(shownLines(reread), readBack);
+}
+
+// A line separator that a file holds is a character of that file: it keeps its bytes through
+// the editor's own clipboard and drops, while its plain text reaches other programs as it is.
+void TestPane::loadedLineSeparatorKeepsItsBytesWithinTheEditor() {
+    const QByteArray bytes = "a\xe2\x80\xa8"
+                             "b";
+    TransferPane source;
+    source.setCodePage(CodePage(utf8));
+    source.setBytes(bytes);
+    source.selectAll();
+    source.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"a\u2028b"_qs);
+    Pane pasted;
+    pasted.setCodePage(CodePage(utf8));
+    pasted.paste();
+    QCOMPARE(pasted.bytes(), bytes);
+
+    const std::unique_ptr<QMimeData> dragged(source.createMimeDataFromSelection());
+    Pane dropped;
+    dropped.setCodePage(CodePage(utf8));
+    dropped.resize(200, 100);
+    dropped.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dropped));
+    drop(dropped, dragged.get(), QPoint(5, 5));
+    QCOMPARE(dropped.bytes(), bytes);
 }
 
 QTEST_MAIN(TestPane)
