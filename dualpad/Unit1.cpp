@@ -207,8 +207,11 @@ void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
     if (!mayDiscardChanges(pane, saveAs) || !dialog.execute())
         return;
     const QString path = dialog.fileName();
-    if (!loadInto(pane, path))
+    const std::optional<QByteArray> bytes = readFile(path, pane->codePage());
+    if (!bytes)
         return;
+    // Text equal to the pane's own is left alone, with its caret, selection and undo.
+    pane->setBytes(*bytes);
     pane->setFilePath(path);
     pane->setModified(false);
 }
@@ -252,16 +255,13 @@ std::optional<MessageBoxes::Answer> TForm1::askAboutChanges(Pane *pane, const QS
     return answer;
 }
 
-bool TForm1::loadInto(Pane *pane, const QString &path) {
-    const EditorTextFile::ReadResult result = EditorTextFile::read(path, pane->codePage());
-    if (!result.failure.isEmpty()) {
-        failures.record();
-        MessageBoxes::error(this, result.failure);
-        return false;
-    }
-    // Text equal to the pane's own is left alone, with its caret, selection and undo.
-    pane->setBytes(result.bytes);
-    return true;
+std::optional<QByteArray> TForm1::readFile(const QString &path, const CodePage &codePage) {
+    EditorTextFile::ReadResult result = EditorTextFile::read(path, codePage);
+    if (result.failure.isEmpty())
+        return std::move(result.bytes);
+    failures.record();
+    MessageBoxes::error(this, result.failure);
+    return std::nullopt;
 }
 
 bool TForm1::writeFile(const QString &path, const QByteArray &bytes) {

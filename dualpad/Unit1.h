@@ -96,14 +96,14 @@ private:
                                                         QAction *saveAs);
     // The question about a modified pane that New and Open ask; Exit and closing name the pane.
     static const QString unsavedChangesQuestion;
-    // Reads a file by the reading rules; shows the error box and returns false on failure.
-    bool loadInto(Pane *pane, const QString &path);
+    // Reads a file by the reading rules; shows the error box and returns nothing on failure.
+    std::optional<QByteArray> readFile(const QString &path, const CodePage &codePage);
     // Writes an editor text file; shows the error box and returns false on failure.
     bool writeFile(const QString &path, const QByteArray &bytes);
 
     // A command returns nothing to the menu item that runs it, so one that runs another (Both's
     // New, Save and Save As, or the Save As that a Yes runs) learns here whether that one
-    // failed, to stop where it did. loadInto and writeFile record their failures.
+    // failed, to stop where it did. readFile and writeFile record their failures.
     class FailureRecord {
     public:
         void record() { failed = true; }

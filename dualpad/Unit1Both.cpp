@@ -32,8 +32,13 @@ void TForm1::Open3Click() {
     if (Memo1->isModified() || Memo2->isModified() || !OpenDialog1.execute())
         return;
     const QString path = OpenDialog1.fileName();
-    if (!loadInto(Memo1, path) || !loadInto(Memo2, path))
+    // One read for both panes: the file replaced or removed between two reads would leave one
+    // pane with another text than the file the path names, or changed while the other is not.
+    const std::optional<QByteArray> bytes = readFile(path, Memo1->codePage());
+    if (!bytes)
         return;
+    Memo1->setBytes(*bytes);
+    Memo2->setBytes(*bytes);
     Memo1->setFilePath(path);
     Memo2->setFilePath(path);
     Memo1->setModified(false);

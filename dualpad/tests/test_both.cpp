@@ -55,6 +55,8 @@ private slots:
     void openAsksAboutEachPane_data();
     void openAsksAboutEachPane();
     void openLoadsOneFileIntoBoth();
+    void openReadsTheFileOnceForBoth_data();
+    void openReadsTheFileOnceForBoth();
     void openOfMissingFileKeepsBothPanes();
 
     void exitAsksAboutEachPane_data();
@@ -238,6 +240,42 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     QCOMPARE(bytesOf(scene.path("both.txt")), "R" + bytes);
 }
 
+void TestBoth::openReadsTheFileOnceForBoth_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("replaced") << "replaced";
+    QTest::newRow("removed") << "removed";
+}
+
+// The file changes as soon as a pane has taken its text, before the other pane could read it
+// again: both panes hold the text as it was read, under its path.
+void TestBoth::openReadsTheFileOnceForBoth() {
+    QFETCH(QString, change);
+    Scene scene;
+    const QString path = scene.path("both.txt");
+    const QByteArray bytes("first\r\nread");
+    writeBytes(path, bytes);
+    bool changed = false;
+    const auto changeTheFile = [&] {
+        if (std::exchange(changed, true))
+            return;
+        if (change == "replaced")
+            writeBytes(path, "another file");
+        else
+            QVERIFY(QFile::remove(path));
+    };
+    for (Pane *pane : {scene.left, scene.right})
+        connect(pane->document(), &QTextDocument::contentsChanged, pane, changeTheFile);
+    scene.answers.acceptPath(path);
+    scene.editor.choose("Open3");
+    QVERIFY(changed);
+    QCOMPARE(scene.answers.seenTexts(), QStringList{"OpenDialog1"});
+    for (Pane *pane : {scene.left, scene.right}) {
+        QCOMPARE(pane->bytes(), bytes);
+        QCOMPARE(pane->filePath(), path);
+        QVERIFY(!pane->isModified());
+    }
+}
+
 void TestBoth::openOfMissingFileKeepsBothPanes() {
     Scene scene;
     // The left path comes from a Save As, so that OpenDialog1 offers no file of its own.
@@ -258,8 +296,12 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     QCOMPARE(scene.right->toPlainText(), "2right");
     QCOMPARE(scene.left->filePath(), scene.path("l.txt"));
     QCOMPARE(scene.right->filePath(), scene.path("r.txt"));
-    // The flags cleared by the answers No stay cleared.
+    // The flags cleared by the answers No stay cleared, and the typing is still there to undo.
     QVERIFY(!scene.left->isModified() && !scene.right->isModified());
+    scene.left->undo();
+    scene.right->undo();
+    QCOMPARE(scene.left->toPlainText(), "1left");
+    QCOMPARE(scene.right->toPlainText(), "right");
 }
 
 void TestBoth::exitAsksAboutEachPane_data() {
