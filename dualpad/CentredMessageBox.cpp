@@ -1,7 +1,10 @@
 #include "CentredMessageBox.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 CentredMessageBox::CentredMessageBox(QWidget *parent, const QString &caption, const QString &text,
                                      Icon icon)
@@ -16,9 +19,41 @@ QPushButton *CentredMessageBox::appendButton(const QString &text) {
 }
 
 void CentredMessageBox::showEvent(QShowEvent *event) {
+    ensurePolished();
+    breakWordsWiderThan(screen()->availableGeometry().width() / 2.0);
     // The base class settles the box's size here, so the centre is known only afterwards.
     QMessageBox::showEvent(event);
     QRect frame = frameGeometry();
     frame.moveCenter(screen()->geometry().center());
     move(frame.topLeft());
+}
+
+// The box wraps its text at word boundaries only, and cuts off a word wider than its text can be:
+// such a word gets line breaks of its own, where it reaches the width. Text that wraps at word
+// boundaries is left as it is.
+void CentredMessageBox::breakWordsWiderThan(qreal width) {
+    const auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QStringList lines;
+    for (const QString &paragraph : text().split(u'\n')) {
+        QTextLayout layout(paragraph, label ? label->font() : font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+        QString broken;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const int start = line.textStart();
+            breaks.setPosition(start);
+            if (start > 0 && !breaks.isAtBoundary())
+                broken += u'\n';
+            broken += paragraph.mid(start, line.textLength());
+        }
+        layout.endLayout();
+        lines << broken;
+    }
+    const QString wrapped = lines.join(u'\n');
+    if (wrapped != text())
+        setText(wrapped);
 }

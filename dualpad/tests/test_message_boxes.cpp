@@ -2,8 +2,10 @@
 #include "ModalAnswerer.h"
 #include "WindowTest.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QTextLayout>
 
 // The three kinds of box: captions, icons, buttons in their fixed order, keys and placement.
 class TestMessageBoxes : public WindowTest {
@@ -17,6 +19,8 @@ private slots:
     void noticeAndErrorBoxes_data();
     void noticeAndErrorBoxes();
     void longTextWrapsWithinHalfTheScreen();
+    void longWordsWrapWithinTheBox_data();
+    void longWordsWrapWithinTheBox();
 };
 
 using Answer = MessageBoxes::Answer;
@@ -168,6 +172,73 @@ void TestMessageBoxes::longTextWrapsWithinHalfTheScreen() {
     QVERIFY2(box.labelWidth > 0 && box.labelWidth <= halfScreen,
              qPrintable(QString::number(box.labelWidth)));
     QVERIFY(box.frame.width() < QGuiApplication::primaryScreen()->geometry().width());
+}
+
+void TestMessageBoxes::longWordsWrapWithinTheBox_data() {
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("keepsItsLines"); // the text wraps at its word boundaries only
+    const QString longPath = QStringLiteral("/tmp/") + QString(757, u'a') +
+                             QStringLiteral("/file.txt"); // 772 characters
+    QTest::newRow("long path") << true
+                               << QStringLiteral("ファイル ") + longPath +
+                                      QStringLiteral(" は開けません")
+                               << false;
+    QTest::newRow("long path of Japanese folders")
+        << true
+        << QStringLiteral("ファイル /") + QString(300, QChar(0x3042)) +
+               QStringLiteral(" を作成できません")
+        << true;
+    QTest::newRow("long words and spaces")
+        << false << (QString(90, u'x') + u' ').repeated(8) << false;
+    QTest::newRow("short path") << true << QStringLiteral("ファイル /tmp/x.txt は開けません")
+                                << true;
+}
+
+// A word wider than the box can show (a path has no spaces) breaks where it reaches the box's
+// width, so that the whole text shows within a box that fits on the screen.
+void TestMessageBoxes::longWordsWrapWithinTheBox() {
+    QFETCH(bool, isError);
+    QFETCH(QString, text);
+    QFETCH(bool, keepsItsLines);
+    EditorFixture editor;
+    ModalAnswerer answerer;
+    QStringList lines;
+    answerer
+        .inspect([&lines](QWidget *box) {
+            const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            QVERIFY(box->rect().contains(label->geometry()));
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), "lines cut off");
+            lines = label->text().split(u'\n');
+            // The label's lines as it wraps them, at word boundaries: none may run past its edge.
+            for (const QString &paragraph : std::as_const(lines)) {
+                QTextLayout layout(paragraph, label->font());
+                layout.setTextOption(QTextOption(Qt::AlignLeft));
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid();
+                     line = layout.createLine()) {
+                    line.setLineWidth(label->contentsRect().width());
+                    QVERIFY2(line.naturalTextWidth() <= label->contentsRect().width(),
+                             qPrintable(paragraph.mid(line.textStart(), line.textLength())));
+                }
+                layout.endLayout();
+            }
+        })
+        .click(QStringLiteral("OK"));
+    if (isError)
+        MessageBoxes::error(&editor.window(), text);
+    else
+        MessageBoxes::notice(&editor.window(), text);
+    const SeenModal &box = answerer.seen().constFirst();
+    const QString shown = isError ? text + u'.' : text;
+    QCOMPARE(lines.join(QString()), shown);
+    if (keepsItsLines)
+        QCOMPARE(box.text, shown);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY2(screen.contains(box.frame),
+             qPrintable(QStringLiteral("%1 wide").arg(box.frame.width())));
+    QVERIFY(box.labelWidth <= screen.width() / 2);
 }
 
 int main(int argc, char **argv) {
