@@ -19,6 +19,8 @@ private slots:
     void whatACrossPaneCommandLeavesAnotherProgramReads_data();
     void whatACrossPaneCommandLeavesAnotherProgramReads();
     void whatAnotherProgramPutsThereIsPastedIntoBoth();
+    void anotherProgramsTextEndsAtItsNulAndBreaksItsLines_data();
+    void anotherProgramsTextEndsAtItsNulAndBreaksItsLines();
     void theJoinedSaveLeavesTheRightTextForOthers();
 
 private:
@@ -112,6 +114,32 @@ void TestClipboard::whatAnotherProgramPutsThereIsPastedIntoBoth() {
     QCOMPARE(right->bytes(), QByteArray("\x8a\x4f\x82\xa9\x82\xe7\x97\x88\x82\xbd\x95\xb6\x8e\x9a"
                                         "\r\n\x93\xf1\x8d\x73\x96\xda"));
     QVERIFY(left->isModified() && right->isModified());
+}
+
+void TestClipboard::anotherProgramsTextEndsAtItsNulAndBreaksItsLines_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("intoLeft");
+    QTest::newRow("paste into both") << "BothPaste" << true;
+    // Nothing is selected on the left, so its copy leaves the other program's text there.
+    QTest::newRow("copy left to right") << "LToRCopy" << false;
+}
+
+// What shows as a line break is one in the file, and a NUL ends the text, as in a file.
+void TestClipboard::anotherProgramsTextEndsAtItsNulAndBreaksItsLines() {
+    QFETCH(QString, item);
+    QFETCH(bool, intoLeft);
+    EditorFixture editor;
+    Pane *left = editor.pane("Memo1");
+    Pane *right = editor.pane("Memo2");
+    const QByteArray outside = QStringLiteral("前\u2028後").toUtf8() + '\0' + "捨て";
+    QCOMPARE(xclip({"-i"}, outside), QByteArray());
+    QVERIFY(QTest::qWaitFor(
+        [] { return QGuiApplication::clipboard()->text().startsWith(QStringLiteral("前")); },
+        5000));
+    editor.choose(qPrintable(item));
+    const QByteArray pasted = "\x91\x4f\r\n\x8c\xe3"; // 前, CR LF, 後
+    QCOMPARE(right->bytes(), pasted);
+    QCOMPARE(left->bytes(), intoLeft ? pasted : QByteArray());
 }
 
 void TestClipboard::theJoinedSaveLeavesTheRightTextForOthers() {
