@@ -195,7 +195,7 @@ private slots:
     void writeKeepsWhatTheTargetIs();
     void writeKeepsOwnerAndMode_data();
     void writeKeepsOwnerAndMode();
-    void writeInPlaceStoppedShortKeepsWhatWasWritten();
+    void writeInPlaceStoppedShortKeepsTheOldBytes();
     void namesThatWouldReachAnotherFile_data();
     void namesThatWouldReachAnotherFile();
 #endif
@@ -205,11 +205,21 @@ private:
         return directory_->filePath(name);
     }
     std::unique_ptr<QTemporaryDir> directory_;
+    // The folder of the copies that saves in place keep, the ordinary user's own.
+    std::unique_ptr<QTemporaryDir> state_;
 };
 
 void TestEditorTextFile::init() {
     directory_ = std::make_unique<QTemporaryDir>();
     QVERIFY(directory_->isValid());
+    state_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(state_->isValid());
+#ifdef Q_OS_UNIX
+    QCOMPARE(::chown(nameOf(state_->path()).constData(), OrdinaryUser::userId(),
+                     OrdinaryUser::groupId()),
+             0);
+#endif
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
 }
 
 void TestEditorTextFile::readAppliesTheRules() {
@@ -548,8 +558,8 @@ void TestEditorTextFile::writeKeepsOwnerAndMode() {
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
-// Written in place, the file was emptied first: it holds what was written before the failure.
-void TestEditorTextFile::writeInPlaceStoppedShortKeepsWhatWasWritten() {
+// Written in place, the file gets its old bytes back when the new ones stop short.
+void TestEditorTextFile::writeInPlaceStoppedShortKeepsTheOldBytes() {
     put(path("a.txt"), "old text");
     QCOMPARE(::link(nameOf(path("a.txt")).constData(), nameOf(path("b.txt")).constData()), 0);
     QString failure;
@@ -558,7 +568,8 @@ void TestEditorTextFile::writeInPlaceStoppedShortKeepsWhatWasWritten() {
         failure = EditorTextFile::write(path("a.txt"), QByteArray(1 << 20, 'x'));
     }
     QCOMPARE(failure, writeError);
-    QCOMPARE(contents(path("b.txt")), QByteArray(4096, 'x'));
+    QCOMPARE(contents(path("b.txt")), QByteArray("old text"));
+    QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files), QStringList());
 }
 
 // Qt gives file names to the system as UTF-8. These names come out as the bytes of another
