@@ -4,6 +4,7 @@
 #include "RealText.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -116,6 +117,9 @@ void makeSocket(const QString &path) {
     QCOMPARE(bound, 0);
 }
 
+// Links to make, each a name and its target as written.
+using Links = QList<QPair<QString, QString>>;
+
 // The targets a save may meet.
 enum class Target {
     NewFile,
@@ -166,6 +170,7 @@ private:
 #ifdef Q_OS_UNIX
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Who)
+Q_DECLARE_METATYPE(Links)
 #endif
 
 // Reading and writing real files, and every failure tried for real.
@@ -198,6 +203,8 @@ private slots:
     void writeInPlaceStoppedShortKeepsTheOldBytes();
     void namesThatWouldReachAnotherFile_data();
     void namesThatWouldReachAnotherFile();
+    void linksAreFollowedAsTheSystemFollowsThem_data();
+    void linksAreFollowedAsTheSystemFollowsThem();
 #endif
 
 private:
@@ -595,6 +602,106 @@ void TestEditorTextFile::namesThatWouldReachAnotherFile() {
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden).size(), others.size());
     for (const QString &other : others)
         QCOMPARE(contents(path(other)), QByteArray("other"));
+}
+
+namespace {
+// Every file and link under a folder: a file by its bytes, a link by its target.
+QMap<QString, QByteArray> treeOf(const QString &folder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString entry = entries.next();
+        const QString name = QDir(folder).relativeFilePath(entry);
+        if (entries.fileInfo().isSymLink())
+            tree[name] = "-> " + QFile::encodeName(entries.fileInfo().symLinkTarget());
+        else if (entries.fileInfo().isFile())
+            tree[name] = contents(entry);
+    }
+    return tree;
+}
+
+// Makes the links, each "name" -> "target" as written.
+void makeLinks(const QString &folder, const Links &links) {
+    for (const auto &[name, target] : links)
+        QCOMPARE(::symlink(nameOf(target).constData(), nameOf(folder + '/' + name).constData()), 0);
+}
+} // namespace
+
+// The layouts where a path reaches another file than its text suggests; "" for the file that
+// changes where the system cannot resolve the path, which is refused.
+void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem_data() {
+    QTest::addColumn<Who>("writer");
+    QTest::addColumn<Links>("links");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("changed");
+    Links chain40, chain41;
+    for (int link = 0; link < 41; ++link)
+        chain41 << QPair<QString, QString>(QString("chain/%1").arg(link),
+                                           link == 40 ? "../docs/todo.txt" : QString::number(link + 1));
+    chain40 = chain41.mid(1);
+    for (const Who writer : {Who::Root, Who::User}) {
+        const char *who = writer == Who::Root ? "root: " : "user: ";
+        const auto row = [&](const char *name) {
+            return &(QTest::newRow(qPrintable(QString(who) + name)) << writer);
+        };
+        *row("relative link through a linked folder")
+            << Links{{"work", "docs/notes"},
+                                              {"docs/notes/todo.txt", "../todo.txt"}}
+            << "work/todo.txt" << "docs/todo.txt";
+        *row("loop") << Links{{"a", "b"}, {"b", "a"}} << "a" << "";
+        *row("chain of 40 links") << chain40 << "chain/1" << "docs/todo.txt";
+        *row("chain of 41 links") << chain41 << "chain/0" << "";
+        *row("link to nothing through a linked folder")
+            << Links{{"work", "docs/notes"},
+                                              {"docs/notes/new.txt", "../created.txt"}}
+            << "work/new.txt" << "docs/created.txt";
+        *row("link to a link in another folder")
+            << Links{{"first", "docs/notes/second"},
+                                              {"docs/notes/second", "../todo.txt"}}
+            << "first" << "docs/todo.txt";
+        *row("a part that is no folder")
+            << Links{{"through", "todo.txt/inside"}} << "through" << "";
+    }
+}
+
+void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
+    QFETCH(Who, writer);
+    QFETCH(Links, links);
+    QFETCH(QString, saved);
+    QFETCH(QString, changed);
+    const QString top = path("top");
+    QVERIFY(QDir().mkpath(top + "/docs/notes") && QDir().mkpath(top + "/chain"));
+    put(top + "/docs/todo.txt", "ORIGINAL");
+    put(top + "/todo.txt", "UNRELATED");
+    makeLinks(top, links);
+    if (OrdinaryUser::testsRunAsRoot()) {
+        QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ExeOther));
+        QCOMPARE(QProcess::execute("chown", {"-hR", QString("%1:%2").arg(OrdinaryUser::userId())
+                                                         .arg(OrdinaryUser::groupId()), top}),
+                 0);
+    }
+    const QString file = top + '/' + saved;
+    // The row says what the system itself makes of the path.
+    const int opened = ::open(nameOf(file).constData(), O_RDONLY);
+    QCOMPARE(opened >= 0 || errno == ENOENT, !changed.isEmpty());
+    if (opened >= 0)
+        ::close(opened);
+    QMap<QString, QByteArray> expected = treeOf(top);
+    if (writer == Who::Root) {
+        const auto result = EditorTextFile::read(file, cp932);
+        QCOMPARE(result.bytes, expected.value(changed));
+    }
+
+    const QString failure = writer == Who::Root
+                                ? EditorTextFile::write(file, "NEW")
+                                : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
+                                                                      {"write", file, "NEW"}));
+    QCOMPARE(failure, changed.isEmpty() ? cannotCreate(file) : QString());
+    if (!changed.isEmpty())
+        expected[changed] = "NEW";
+    QCOMPARE(treeOf(top), expected);
 }
 #endif
 
