@@ -20,6 +20,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -205,6 +209,12 @@ private slots:
     void namesThatWouldReachAnotherFile();
     void linksAreFollowedAsTheSystemFollowsThem_data();
     void linksAreFollowedAsTheSystemFollowsThem();
+    void inPlaceSaveOntoAFullDiskKeepsTheOldBytes();
+    void fileHeldByAMountIsWrittenInPlace();
+    void whatANewFileWouldNotCarryKeepsTheFile_data();
+    void whatANewFileWouldNotCarryKeepsTheFile();
+    void terminalsAreNeitherWrittenNorRead();
+    void filesThatWaitForNewsAreNotRead();
 #endif
 
 private:
@@ -702,6 +712,132 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
     if (!changed.isEmpty())
         expected[changed] = "NEW";
     QCOMPARE(treeOf(top), expected);
+}
+
+namespace {
+// Mounts of this process's own, which reach no other process; false where it may not have them.
+bool privateMounts() {
+    static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return made;
+}
+
+int inodeFlagsOf(const QString &path) {
+    const int descriptor = ::open(nameOf(path).constData(), O_RDONLY);
+    int flags = 0;
+    if (descriptor < 0 || ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = -1;
+    ::close(descriptor);
+    return flags;
+}
+} // namespace
+
+// The new length is reserved before anything is overwritten: on a full disk the file, written
+// in place for its second name, keeps its old bytes.
+void TestEditorTextFile::inPlaceSaveOntoAFullDiskKeepsTheOldBytes() {
+    if (!privateMounts())
+        QSKIP("needs a mount namespace of its own (root) for a small memory-backed disk");
+    const QString disk = path("disk");
+    QVERIFY(QDir().mkpath(disk));
+    QCOMPARE(::mount("tmpfs", nameOf(disk).constData(), "tmpfs", 0, "size=256k"), 0);
+    const auto unmount = qScopeGuard([&] { ::umount2(nameOf(disk).constData(), MNT_DETACH); });
+    const QByteArray old(500 * 1024 / 4, 'o');
+    put(disk + "/a.txt", old.left(100 * 1024));
+    QCOMPARE(::link(nameOf(disk + "/a.txt").constData(), nameOf(disk + "/b.txt").constData()), 0);
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush())
+        ;
+    filler.close();
+    const struct stat before = statusOf(disk + "/a.txt");
+
+    QCOMPARE(EditorTextFile::write(disk + "/b.txt", QByteArray(1 << 20, 'n')), writeError);
+    QCOMPARE(contents(disk + "/a.txt"), old.left(100 * 1024));
+    // Stopped before a byte was written, rather than written back.
+    QCOMPARE(statusOf(disk + "/a.txt").st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files), QStringList());
+}
+
+// A file mounted over a name cannot be renamed over (EBUSY), as /etc/hosts in a container.
+void TestEditorTextFile::fileHeldByAMountIsWrittenInPlace() {
+    if (!privateMounts())
+        QSKIP("needs a mount namespace of its own (root) to mount a file over another");
+    put(path("source.txt"), "source");
+    put(path("mounted.txt"), "mounted");
+    QCOMPARE(::mount(nameOf(path("source.txt")).constData(),
+                     nameOf(path("mounted.txt")).constData(), nullptr, MS_BIND, nullptr),
+             0);
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(nameOf(path("mounted.txt")).constData(), MNT_DETACH); });
+    QCOMPARE(EditorTextFile::write(path("mounted.txt"), "new text"), QString());
+    QCOMPARE(contents(path("mounted.txt")), QByteArray("new text"));
+    QCOMPARE(contents(path("source.txt")), QByteArray("new text"));
+}
+
+// A new file would take the folder's default access list, and no inode flags: the file is
+// written in place instead, and keeps who may read it and its flags.
+void TestEditorTextFile::whatANewFileWouldNotCarryKeepsTheFile_data() {
+    QTest::addColumn<QStringList>("command"); // %1 for the folder, %2 for the file
+    QTest::addColumn<int>("flag");
+    QTest::newRow("folder with a default access list")
+        << QStringList{"setfacl", "-d", "-m", "u:65534:rwx", "%1"} << 0;
+    QTest::newRow("file not to take access times (A)")
+        << QStringList{"chattr", "+A", "%2"} << int(FS_NOATIME_FL);
+    QTest::newRow("file not to be dumped (d)")
+        << QStringList{"chattr", "+d", "%2"} << int(FS_NODUMP_FL);
+}
+
+void TestEditorTextFile::whatANewFileWouldNotCarryKeepsTheFile() {
+    QFETCH(QStringList, command);
+    QFETCH(int, flag);
+    const QString file = path("a.txt");
+    put(file, "old text");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    for (QString &argument : command)
+        argument.replace("%1", directory_->path()).replace("%2", file);
+    if (QProcess::execute(command.takeFirst(), command) != 0)
+        QSKIP(flag ? "this file system keeps no inode flags (chattr)"
+                   : "this file system keeps no access lists (setfacl, package acl)");
+    const ino_t inode = statusOf(file).st_ino;
+    QCOMPARE(EditorTextFile::write(file, "new text"), QString());
+    QCOMPARE(contents(file), QByteArray("new text"));
+    QCOMPARE(statusOf(file).st_ino, inode);
+    QCOMPARE(::listxattr(nameOf(file).constData(), nullptr, 0), ssize_t(0));
+    QCOMPARE(int(statusOf(file).st_mode & 07777), 0640);
+    if (flag)
+        QCOMPARE(inodeFlagsOf(file) & flag, flag);
+}
+
+// Writing to a terminal nobody reads waits for ever, and reading one waits for a key.
+void TestEditorTextFile::terminalsAreNeitherWrittenNorRead() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([&] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    // Held open, so that the terminal stays up whatever the save does.
+    const int held = ::open(nameOf(terminal).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(held >= 0);
+    const auto closeHeld = qScopeGuard([&] { ::close(held); });
+    QVERIFY(QFile::link(terminal, path("terminal")));
+    for (const QString &file : {terminal, path("terminal")}) {
+        QCOMPARE(EditorTextFile::write(file, QByteArray(1 << 20, 'x')), cannotCreate(file));
+        QCOMPARE(EditorTextFile::read(file, cp932).failure, cannotOpen(file));
+    }
+    char byte = 0;
+    QCOMPARE(::read(master, &byte, 1), ssize_t(-1));
+    QCOMPARE(errno, EAGAIN);
+}
+
+// The kernel's log is a regular file that waits for news; reading it would hang the window.
+void TestEditorTextFile::filesThatWaitForNewsAreNotRead() {
+    if (::access("/proc/kmsg", R_OK) != 0)
+        QSKIP("/proc/kmsg is not readable here (root only)");
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe < 0)
+        QSKIP("/proc/kmsg does not open here");
+    ::close(probe);
+    QCOMPARE(EditorTextFile::read("/proc/kmsg", cp932).failure, cannotOpen("/proc/kmsg"));
 }
 #endif
 
