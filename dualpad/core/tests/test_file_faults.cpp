@@ -162,6 +162,7 @@ private slots:
     void everyCrashLeavesTheOldOrTheNewBytes_data();
     void everyCrashLeavesTheOldOrTheNewBytes();
     void everyFailedCallOfAnOpenIsCannotOpen();
+    void aDeviceThatTakesNothingFailsTheWrite();
 };
 
 namespace {
@@ -270,6 +271,22 @@ void TestFileFaults::everyFailedCallOfAnOpenIsCannotOpen() {
         }
     }
     QVERIFY(scene.holds(oldBytes));
+}
+
+// A device that never takes the bytes (EAGAIN, and no room for a while) fails the save rather
+// than keep the window waiting.
+void TestFileFaults::aDeviceThatTakesNothingFailsTheWrite() {
+    static int waited = 0;
+    systemCalls().write = [](int, const void *, size_t) -> ssize_t {
+        errno = EAGAIN;
+        return -1;
+    };
+    systemCalls().poll = [](pollfd *, nfds_t, int milliseconds) {
+        waited = milliseconds;
+        return 0;
+    };
+    QCOMPARE(EditorTextFile::write("/dev/null", "text"), u"ストリームへの書き込みエラー"_qs);
+    QVERIFY(waited > 0 && waited <= 10000);
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
