@@ -80,25 +80,30 @@ std::optional<RecoveryCopy> RecoveryCopy::of(int file, off_t length, const QByte
     Descriptor folder = openFolder();
     if (!folder.isOpen())
         return std::nullopt;
+    // Written without a name and named once whole, so that no copy ever holds less.
+    Descriptor copy(retried([&] {
+        return systemCalls().openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, copyMode);
+    }));
+    // The mode again, past any access list the folder would hand down.
+    if (!copy.isOpen() ||
+        retried([&] { return systemCalls().fchmod(copy.get(), copyMode); }) != 0 ||
+        !copyBytes(file, copy.get(), length) || !putOnDisk(copy.get()))
+        return std::nullopt;
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(copy.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = copyName(fileName, attempt);
-        Descriptor copy(retried([&] {
-            return systemCalls().openat(folder.get(), name.constData(),
-                                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                        copyMode);
-        }));
-        if (!copy.isOpen() && errno == EEXIST)
-            continue;
-        if (!copy.isOpen())
+        if (retried([&] {
+                return systemCalls().linkat(AT_FDCWD, opened.constData(), folder.get(),
+                                            name.constData(), AT_SYMLINK_FOLLOW);
+            }) == 0) {
+            RecoveryCopy made(std::move(folder), std::move(copy), name, length);
+            if (putOnDisk(made.folder_.get()))
+                return made;
+            made.remove();
             return std::nullopt;
-        RecoveryCopy made(std::move(folder), std::move(copy), name, length);
-        // The mode again, past any access list the folder would hand down.
-        if (retried([&] { return systemCalls().fchmod(made.copy_.get(), copyMode); }) == 0 &&
-            copyBytes(file, made.copy_.get(), length) && putOnDisk(made.copy_.get()) &&
-            putOnDisk(made.folder_.get()))
-            return made;
-        made.remove();
-        return std::nullopt;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
     }
     return std::nullopt;
 }

@@ -245,8 +245,10 @@ void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes() {
         }
         const bool whole = scene.holds(newBytes) || scene.holds(scene.old());
         const QList<QByteArray> copies = scene.copies().values();
-        // Cut short while written in place, the file's old bytes wait in their copy.
+        // Cut short while written in place, the file's old bytes wait in their copy; a copy
+        // left behind never holds less.
         QVERIFY2(whole || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
+        QVERIFY2(copies.isEmpty() || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
     }
 }
 
