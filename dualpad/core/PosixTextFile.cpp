@@ -81,13 +81,11 @@ bool writeBytes(const Descriptor &file, const QByteArray &bytes) {
 // The extended attributes (access lists among them) with their values, in order; nothing where
 // they cannot be read, which a file without any never gives.
 std::optional<QList<QByteArray>> attributesOf(int descriptor) {
-    const ssize_t size =
-        retried([&] { return systemCalls().flistxattr(descriptor, nullptr, 0); });
+    const ssize_t size = retried([&] { return systemCalls().flistxattr(descriptor, nullptr, 0); });
     if (size < 0)
         return errno == ENOTSUP ? std::optional(QList<QByteArray>()) : std::nullopt;
     QByteArray names(size, Qt::Uninitialized);
-    if (retried([&] { return systemCalls().flistxattr(descriptor, names.data(), size); }) !=
-        size)
+    if (retried([&] { return systemCalls().flistxattr(descriptor, names.data(), size); }) != size)
         return std::nullopt;
     QList<QByteArray> attributes;
     for (const QByteArray &name : names.split('\0')) {
@@ -196,12 +194,11 @@ std::optional<Failure> replace(const Opened &at, const Descriptor &old,
     if (!temporary)
         return std::nullopt;
     if (retried([&] {
-            return systemCalls().renameat(at.folder.get(), temporary->constData(),
-                                          at.folder.get(), at.name.constData());
+            return systemCalls().renameat(at.folder.get(), temporary->constData(), at.folder.get(),
+                                          at.name.constData());
         }) != 0) {
         const int error = errno;
-        retried(
-            [&] { return systemCalls().unlinkat(at.folder.get(), temporary->constData(), 0); });
+        retried([&] { return systemCalls().unlinkat(at.folder.get(), temporary->constData(), 0); });
         return error == EBUSY ? std::nullopt : std::optional(Failure::CannotCreate);
     }
     return putFolderOnDisk(at.folder) ? Failure::None : Failure::WriteError;
@@ -266,8 +263,7 @@ Read read(const QString &path, qint64 maximumBytes) {
     // The size read first, and more where the file has grown, or tells no size (under /proc);
     // at most one byte past what a pane holds.
     const qint64 cap = maximumBytes + 1;
-    QByteArray raw(qMin<qint64>(qMax<qint64>(status.st_size + 1, 1 << 16), cap),
-                   Qt::Uninitialized);
+    QByteArray raw(qMin<qint64>(qMax<qint64>(status.st_size + 1, 1 << 16), cap), Qt::Uninitialized);
     qint64 filled = 0;
     for (;;) {
         if (filled == raw.size()) {

@@ -15,9 +15,8 @@ bool copyBytes(int from, int to, off_t length) {
     QByteArray buffer(qMin<off_t>(length, 1 << 20), Qt::Uninitialized);
     for (off_t done = 0; done < length;) {
         const ssize_t count = retried([&] {
-            return systemCalls().pread(from, buffer.data(), size_t(qMin<off_t>(buffer.size(),
-                                                                               length - done)),
-                                       done);
+            return systemCalls().pread(from, buffer.data(),
+                                       size_t(qMin<off_t>(buffer.size(), length - done)), done);
         });
         if (count <= 0)
             return false; // a file cut short meanwhile has no old bytes left to keep
@@ -41,8 +40,8 @@ Descriptor openFolder() {
         retried([&] { return systemCalls().mkdir(path.left(slash).constData(), folderMode); });
     retried([&] { return systemCalls().mkdir(path.constData(), folderMode); });
     Descriptor folder(retried([&] {
-        return systemCalls().open(path.constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+        return systemCalls().open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
+                                  0);
     }));
     struct stat status {};
     if (!folder.isOpen() ||
@@ -65,8 +64,10 @@ QByteArray copyName(const QByteArray &fileName, int attempt) {
 } // namespace
 
 RecoveryCopy::RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length)
-    : folder_(std::move(folder)), copy_(std::move(copy)), name_(std::move(name)),
-      length_(length) {}
+    : folder_(std::move(folder))
+    , copy_(std::move(copy))
+    , name_(std::move(name))
+    , length_(length) {}
 
 QByteArray RecoveryCopy::folderPath() {
     const QByteArray state = qgetenv("XDG_STATE_HOME");
@@ -110,8 +111,7 @@ std::optional<RecoveryCopy> RecoveryCopy::of(int file, off_t length, const QByte
 
 bool RecoveryCopy::restore(int file) const {
     return copyBytes(copy_.get(), file, length_) &&
-           retried([&] { return systemCalls().ftruncate(file, length_); }) == 0 &&
-           putOnDisk(file);
+           retried([&] { return systemCalls().ftruncate(file, length_); }) == 0 && putOnDisk(file);
 }
 
 void RecoveryCopy::remove() {

@@ -55,8 +55,9 @@ std::optional<ResolvedPath> ResolvedPath::of(const QByteArray &path) {
             const std::optional<QByteArray> folder = realFolder(remaining);
             return folder ? std::optional(ResolvedPath{*folder, "."}) : std::nullopt;
         }
-        const std::optional<QByteArray> folder =
-            realFolder(slash < 0 ? QByteArray(".") : slash == 0 ? "/" : remaining.left(slash));
+        const std::optional<QByteArray> folder = realFolder(slash < 0    ? QByteArray(".")
+                                                            : slash == 0 ? "/"
+                                                                         : remaining.left(slash));
         if (!folder)
             return std::nullopt;
         const QByteArray full = joined(*folder, name);
@@ -81,8 +82,8 @@ std::optional<ResolvedPath> ResolvedPath::of(const QByteArray &path) {
 
 Descriptor ResolvedPath::openFolder() const {
     Descriptor opened(retried([&] {
-        return systemCalls().open(folder.constData(),
-                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+        return systemCalls().open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
+                                  0);
     }));
     if (!opened.isOpen())
         return opened;

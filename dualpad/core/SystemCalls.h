@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cerrno>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <type_traits>
 
 // The system calls through which the text file is read and saved on POSIX systems, one
 // replaceable table, so that tests can make any of them fail or stop the process at any point.
@@ -41,8 +43,6 @@ struct SystemCalls {
 // The table the text file calls through: the system's own, unless a test has put another.
 SystemCalls &systemCalls();
 
-#include <cerrno>
-#include <type_traits>
 
 // Runs the call again while it fails with EINTR: an interrupted call has done nothing.
 template <typename Call> auto retried(Call call) {
@@ -68,8 +68,10 @@ inline constexpr int waitMilliseconds = 5000;
 class Descriptor {
 public:
     Descriptor() = default;
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    Descriptor(Descriptor &&other) noexcept : descriptor_(other.release()) {}
+    explicit Descriptor(int descriptor)
+        : descriptor_(descriptor) {}
+    Descriptor(Descriptor &&other) noexcept
+        : descriptor_(other.release()) {}
     Descriptor &operator=(Descriptor &&other) noexcept {
         reset(other.release());
         return *this;

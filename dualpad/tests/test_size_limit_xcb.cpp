@@ -62,7 +62,9 @@ void TestSizeLimitXcb::saveOverTheLimitFailsAndTheProgramGoesOn() {
     const QString pid = QString::number(program.processId());
     QString window;
     QVERIFY(QTest::qWaitFor(
-        [&] { return !(window = xdotool({"search", "--onlyvisible", "--pid", pid})).isEmpty(); },
+        [&] {
+            return !(window = xdotool({"search", "--onlyvisible", "--pid", pid})).isEmpty();
+        },
         10000));
     xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
     const QString text = "a text longer than the limit";

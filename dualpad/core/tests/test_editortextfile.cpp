@@ -618,7 +618,8 @@ namespace {
 // Every file and link under a folder: a file by its bytes, a link by its target.
 QMap<QString, QByteArray> treeOf(const QString &folder) {
     QMap<QString, QByteArray> tree;
-    QDirIterator entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString entry = entries.next();
@@ -648,7 +649,8 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem_data() {
     Links chain40, chain41;
     for (int link = 0; link < 41; ++link)
         chain41 << QPair<QString, QString>(QString("chain/%1").arg(link),
-                                           link == 40 ? "../docs/todo.txt" : QString::number(link + 1));
+                                           link == 40 ? "../docs/todo.txt"
+                                                      : QString::number(link + 1));
     chain40 = chain41.mid(1);
     for (const Who writer : {Who::Root, Who::User}) {
         const char *who = writer == Who::Root ? "root: " : "user: ";
@@ -656,22 +658,25 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem_data() {
             return &(QTest::newRow(qPrintable(QString(who) + name)) << writer);
         };
         *row("relative link through a linked folder")
-            << Links{{"work", "docs/notes"},
-                                              {"docs/notes/todo.txt", "../todo.txt"}}
-            << "work/todo.txt" << "docs/todo.txt";
-        *row("loop") << Links{{"a", "b"}, {"b", "a"}} << "a" << "";
-        *row("chain of 40 links") << chain40 << "chain/1" << "docs/todo.txt";
-        *row("chain of 41 links") << chain41 << "chain/0" << "";
+            << Links{{"work", "docs/notes"}, {"docs/notes/todo.txt", "../todo.txt"}}
+            << "work/todo.txt"
+            << "docs/todo.txt";
+        *row("loop") << Links{{"a", "b"}, {"b", "a"}} << "a"
+                     << "";
+        *row("chain of 40 links") << chain40 << "chain/1"
+                                  << "docs/todo.txt";
+        *row("chain of 41 links") << chain41 << "chain/0"
+                                  << "";
         *row("link to nothing through a linked folder")
-            << Links{{"work", "docs/notes"},
-                                              {"docs/notes/new.txt", "../created.txt"}}
-            << "work/new.txt" << "docs/created.txt";
+            << Links{{"work", "docs/notes"}, {"docs/notes/new.txt", "../created.txt"}}
+            << "work/new.txt"
+            << "docs/created.txt";
         *row("link to a link in another folder")
-            << Links{{"first", "docs/notes/second"},
-                                              {"docs/notes/second", "../todo.txt"}}
-            << "first" << "docs/todo.txt";
-        *row("a part that is no folder")
-            << Links{{"through", "todo.txt/inside"}} << "through" << "";
+            << Links{{"first", "docs/notes/second"}, {"docs/notes/second", "../todo.txt"}}
+            << "first"
+            << "docs/todo.txt";
+        *row("a part that is no folder") << Links{{"through", "todo.txt/inside"}} << "through"
+                                         << "";
     }
 }
 
@@ -688,9 +693,12 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
     if (OrdinaryUser::testsRunAsRoot()) {
         QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
                                                               QFile::ExeOwner | QFile::ExeOther));
-        QCOMPARE(QProcess::execute("chown", {"-hR", QString("%1:%2").arg(OrdinaryUser::userId())
-                                                         .arg(OrdinaryUser::groupId()), top}),
-                 0);
+        QCOMPARE(
+            QProcess::execute(
+                "chown",
+                {"-hR", QString("%1:%2").arg(OrdinaryUser::userId()).arg(OrdinaryUser::groupId()),
+                 top}),
+            0);
     }
     const QString file = top + '/' + saved;
     // The row says what the system itself makes of the path.
@@ -704,10 +712,10 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
         QCOMPARE(result.bytes, expected.value(changed));
     }
 
-    const QString failure = writer == Who::Root
-                                ? EditorTextFile::write(file, "NEW")
-                                : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
-                                                                      {"write", file, "NEW"}));
+    const QString failure =
+        writer == Who::Root
+            ? EditorTextFile::write(file, "NEW")
+            : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD, {"write", file, "NEW"}));
     QCOMPARE(failure, changed.isEmpty() ? cannotCreate(file) : QString());
     if (!changed.isEmpty())
         expected[changed] = "NEW";

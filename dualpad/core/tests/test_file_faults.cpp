@@ -75,8 +75,8 @@ SystemCalls faultyCalls() {
     return calls;
 }
 
-const int errors[] = {ENOSPC, EDQUOT, EIO,    EFBIG, EINTR,
-                      EAGAIN, EACCES, EPERM,  EBUSY, ENAMETOOLONG};
+const int errors[] = {ENOSPC, EDQUOT, EIO,   EFBIG, EINTR,
+                      EAGAIN, EACCES, EPERM, EBUSY, ENAMETOOLONG};
 
 const QByteArray oldBytes = "the old text, longer than the new";
 const QByteArray newBytes = "the new text";
@@ -98,7 +98,8 @@ enum class Before { NoFile, LoneFile, SecondName };
 // A save onto a fixture in memory-backed folders, and what it left.
 class Scene {
 public:
-    explicit Scene(Before before) : before_(before) {
+    explicit Scene(Before before)
+        : before_(before) {
         const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
         folder_ = std::make_unique<QTemporaryDir>(base + "/faults-XXXXXX");
         state_ = std::make_unique<QTemporaryDir>(base + "/faults-state-XXXXXX");
@@ -238,7 +239,8 @@ void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes() {
         // Between naming the new file and renaming it over the old one, the new file is left
         // whole under its temporary name.
         if (clean.renames.contains(call)) {
-            const QStringList strays = scene.files().keys().filter(QRegularExpression("^\\.dualpad-"));
+            const QStringList strays =
+                scene.files().keys().filter(QRegularExpression("^\\.dualpad-"));
             QCOMPARE(strays.size(), 1);
             QCOMPARE(scene.files().value(strays.first()), newBytes);
             scene.remove(strays.first());
@@ -268,8 +270,7 @@ void TestFileFaults::everyFailedCallOfAnOpenIsCannotOpen() {
             if (error == EINTR || result.failure.isEmpty())
                 QVERIFY2(result.failure.isEmpty() && result.bytes == oldBytes, qPrintable(where));
             else
-                QVERIFY2(result.failure == cannotOpen && result.bytes.isEmpty(),
-                         qPrintable(where));
+                QVERIFY2(result.failure == cannotOpen && result.bytes.isEmpty(), qPrintable(where));
         }
     }
     QVERIFY(scene.holds(oldBytes));
