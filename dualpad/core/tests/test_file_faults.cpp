@@ -164,6 +164,7 @@ private slots:
     void everyCrashLeavesTheOldOrTheNewBytes();
     void everyFailedCallOfAnOpenIsCannotOpen();
     void aDeviceThatTakesNothingFailsTheWrite();
+    void aFolderSwappedAfterResolvingIsNotWrittenIn();
 };
 
 namespace {
@@ -290,6 +291,25 @@ void TestFileFaults::aDeviceThatTakesNothingFailsTheWrite() {
     };
     QCOMPARE(EditorTextFile::write("/dev/null", "text"), u"ストリームへの書き込みエラー"_qs);
     QVERIFY(waited > 0 && waited <= 10000);
+}
+
+// A folder on the way swapped for a link between resolving the path and opening the folder
+// would lead elsewhere: the save is refused rather than written there.
+void TestFileFaults::aFolderSwappedAfterResolvingIsNotWrittenIn() {
+    static QTemporaryDir top;
+    QVERIFY(QDir(top.path()).mkpath("work/inner") && QDir(top.path()).mkpath("elsewhere/inner"));
+    systemCalls().open = [](const char *path, int flags, mode_t mode) {
+        if (QByteArray(path).endsWith("/work/inner") && !QFile::exists(top.filePath("moved"))) {
+            QDir(top.path()).rename("work", "moved");
+            QFile::link("elsewhere", top.filePath("work"));
+        }
+        return SystemCalls::real.open(path, flags, mode);
+    };
+    const QString file = top.filePath("work/inner/a.txt");
+    QCOMPARE(EditorTextFile::write(file, "new"), u"ファイル "_qs + file + u" を作成できません"_qs);
+    QVERIFY(QFile::exists(top.filePath("moved")));
+    QVERIFY(!QFile::exists(top.filePath("elsewhere/inner/a.txt")));
+    QVERIFY(!QFile::exists(top.filePath("moved/inner/a.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
