@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace PosixTextFile {
@@ -59,6 +60,14 @@ Descriptor openAt(const Opened &at, int flags, mode_t mode = 0) {
 
 bool statusOf(const Descriptor &file, struct stat &status) {
     return retried([&] { return systemCalls().fstat(file.get(), &status); }) == 0;
+}
+
+// Held while the file is written, and asked for while it is read, so that two editors never mix
+// their bytes in one file, nor read one half written. A file system that keeps no such locks
+// leaves the file free.
+bool lock(const Descriptor &file, int operation) {
+    return retried([&] { return systemCalls().flock(file.get(), operation | LOCK_NB); }) == 0 ||
+           errno != EWOULDBLOCK;
 }
 
 bool putOnDisk(int descriptor) {
@@ -256,7 +265,8 @@ Read read(const QString &path, qint64 maximumBytes) {
     if (!at || !statusAt(*at, status) || !S_ISREG(status.st_mode))
         return {{}, Failure::CannotOpen};
     const Descriptor file = openAt(*at, O_RDONLY | O_NONBLOCK);
-    if (!file.isOpen() || !statusOf(file, status) || !S_ISREG(status.st_mode))
+    if (!file.isOpen() || !statusOf(file, status) || !S_ISREG(status.st_mode) ||
+        !lock(file, LOCK_SH))
         return {{}, Failure::CannotOpen};
     if (status.st_size > maximumBytes)
         return {{}, Failure::TooLarge};
@@ -306,6 +316,8 @@ Failure write(const QString &path, const QByteArray &bytes) {
         return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))
                    ? Failure::None
                    : Failure::WriteError;
+    if (!lock(file, LOCK_EX))
+        return Failure::CannotCreate;
     if (status.st_nlink == 1)
         if (const std::optional<Failure> replaced = replace(*at, file, status, bytes))
             return *replaced;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@ const SystemCalls SystemCalls::real{
     ::linkat,
     ::renameat,
     ::unlinkat,
+    ::flock,
     ::close,
 };
 

@@ -34,6 +34,7 @@ struct SystemCalls {
     int (*linkat)(int fromFolder, const char *from, int toFolder, const char *to, int flags);
     int (*renameat)(int fromFolder, const char *from, int toFolder, const char *to);
     int (*unlinkat)(int folder, const char *name, int flags);
+    int (*flock)(int descriptor, int operation);
     int (*close)(int descriptor);
 
     // The system's own calls.
@@ -42,7 +43,6 @@ struct SystemCalls {
 
 // The table the text file calls through: the system's own, unless a test has put another.
 SystemCalls &systemCalls();
-
 
 // Runs the call again while it fails with EINTR: an interrupted call has done nothing.
 template <typename Call> auto retried(Call call) {

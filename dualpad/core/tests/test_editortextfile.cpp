@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -214,6 +215,8 @@ private slots:
     void whatANewFileWouldNotCarryKeepsTheFile_data();
     void whatANewFileWouldNotCarryKeepsTheFile();
     void terminalsAreNeitherWrittenNorRead();
+    void fileLockedByAnotherEditorIsLeftToIt_data();
+    void fileLockedByAnotherEditorIsLeftToIt();
     void filesThatWaitForNewsAreNotRead();
 #endif
 
@@ -835,6 +838,32 @@ void TestEditorTextFile::terminalsAreNeitherWrittenNorRead() {
     char byte = 0;
     QCOMPARE(::read(master, &byte, 1), ssize_t(-1));
     QCOMPARE(errno, EAGAIN);
+}
+
+// Another editor writing the file holds it exclusively: it is neither read half written nor
+// written by two at once.
+void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt_data() {
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("lone file") << false;
+    QTest::newRow("file with a second name") << true;
+}
+
+void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt() {
+    QFETCH(bool, secondName);
+    const QString file = path("a.txt");
+    put(file, "old text");
+    if (secondName)
+        QCOMPARE(::link(nameOf(file).constData(), nameOf(path("b.txt")).constData()), 0);
+    const int holder = ::open(nameOf(file).constData(), O_RDWR);
+    QVERIFY(holder >= 0);
+    const auto release = qScopeGuard([&] { ::close(holder); });
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+    QCOMPARE(EditorTextFile::write(file, "new text"), cannotCreate(file));
+    QCOMPARE(EditorTextFile::read(file, cp932).failure, cannotOpen(file));
+    QCOMPARE(contents(file), QByteArray("old text"));
+    QCOMPARE(::flock(holder, LOCK_UN), 0);
+    QCOMPARE(EditorTextFile::write(file, "new text"), QString());
+    QCOMPARE(EditorTextFile::read(file, cp932).bytes, QByteArray("new text"));
 }
 
 // The kernel's log is a regular file that waits for news; reading it would hang the window.

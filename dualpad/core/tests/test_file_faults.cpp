@@ -25,18 +25,25 @@ struct Fault {
 Fault fault;
 constexpr int crashedExitCode = 86;
 
+template <auto Member, auto Other> constexpr bool isCall() {
+    if constexpr (std::is_same_v<decltype(Member), decltype(Other)>)
+        return Member == Other;
+    else
+        return false;
+}
+
 template <auto Member> struct Faulty;
 template <typename Result, typename... Arguments, Result (*SystemCalls::*Member)(Arguments...)>
 struct Faulty<Member> {
     static Result call(Arguments... arguments) {
-        if constexpr (std::is_same_v<decltype(Member), decltype(&SystemCalls::renameat)>)
+        if constexpr (isCall<Member, &SystemCalls::renameat>())
             fault.renames << fault.calls;
         if (fault.calls++ != fault.callsBefore)
             return (SystemCalls::real.*Member)(arguments...);
         if (fault.crash)
             ::_exit(crashedExitCode);
         // A failed close has closed the descriptor all the same.
-        if constexpr (std::is_same_v<decltype(Member), decltype(&SystemCalls::close)>)
+        if constexpr (isCall<Member, &SystemCalls::close>())
             (SystemCalls::real.*Member)(arguments...);
         errno = fault.error;
         if constexpr (std::is_pointer_v<Result>)
@@ -71,6 +78,7 @@ SystemCalls faultyCalls() {
     calls.linkat = Faulty<&SystemCalls::linkat>::call;
     calls.renameat = Faulty<&SystemCalls::renameat>::call;
     calls.unlinkat = Faulty<&SystemCalls::unlinkat>::call;
+    calls.flock = Faulty<&SystemCalls::flock>::call;
     calls.close = Faulty<&SystemCalls::close>::call;
     return calls;
 }
