@@ -1,5 +1,6 @@
 #include "PosixTextFile.h"
 
+#include "Descriptor.h"
 #include "RecoveryCopy.h"
 #include "ResolvedPath.h"
 #include "SystemCalls.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemCalls.h"
+#include "Descriptor.h"
 
 #include <QByteArray>
 
