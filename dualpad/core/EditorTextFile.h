@@ -26,15 +26,16 @@ struct ReadResult {
     QString failure;  // empty on success
 };
 // Reads a regular file, once links are followed: anything else (a device, a pipe, a socket, a
-// folder) is "ファイル %s は開けません", like a file that cannot be opened, and a file larger
-// than a pane holds is "文字列の大きさが メモ の制限を越えました".
+// folder), and a file whose reading would wait, is "ファイル %s は開けません", like a file that
+// cannot be opened, and a file larger than a pane holds is "文字列の大きさが メモ
+// の制限を越えました".
 ReadResult read(const QString &path, const CodePage &codePage);
 
 // Writes the file: "" on success, else "ファイル %s を作成できません" or
 // "ストリームへの書き込みエラー". A new file, or a lone regular file that a new one can stand in
 // for in every way but its content, is replaced at once, and a failure leaves it as it was;
-// anything else is emptied and written in place (a failure leaves what was written), and a
-// pipe or socket is refused.
+// anything else is written in place, where on POSIX systems a failure writes the old bytes back
+// (PosixTextFile), and a terminal, pipe or socket is refused.
 QString write(const QString &path, const QByteArray &bytes);
 
 } // namespace EditorTextFile

@@ -4,6 +4,7 @@
 #include "RealText.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -19,6 +20,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -116,6 +122,9 @@ void makeSocket(const QString &path) {
     QCOMPARE(bound, 0);
 }
 
+// Links to make, each a name and its target as written.
+using Links = QList<QPair<QString, QString>>;
+
 // The targets a save may meet.
 enum class Target {
     NewFile,
@@ -166,6 +175,7 @@ private:
 #ifdef Q_OS_UNIX
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Who)
+Q_DECLARE_METATYPE(Links)
 #endif
 
 // Reading and writing real files, and every failure tried for real.
@@ -195,9 +205,19 @@ private slots:
     void writeKeepsWhatTheTargetIs();
     void writeKeepsOwnerAndMode_data();
     void writeKeepsOwnerAndMode();
-    void writeInPlaceStoppedShortKeepsWhatWasWritten();
+    void writeInPlaceStoppedShortKeepsTheOldBytes();
     void namesThatWouldReachAnotherFile_data();
     void namesThatWouldReachAnotherFile();
+    void linksAreFollowedAsTheSystemFollowsThem_data();
+    void linksAreFollowedAsTheSystemFollowsThem();
+    void inPlaceSaveOntoAFullDiskKeepsTheOldBytes();
+    void fileHeldByAMountIsWrittenInPlace();
+    void whatANewFileWouldNotCarryKeepsTheFile_data();
+    void whatANewFileWouldNotCarryKeepsTheFile();
+    void terminalsAreNeitherWrittenNorRead();
+    void fileLockedByAnotherEditorIsLeftToIt_data();
+    void fileLockedByAnotherEditorIsLeftToIt();
+    void filesThatWaitForNewsAreNotRead();
 #endif
 
 private:
@@ -205,11 +225,21 @@ private:
         return directory_->filePath(name);
     }
     std::unique_ptr<QTemporaryDir> directory_;
+    // The folder of the copies that saves in place keep, the ordinary user's own.
+    std::unique_ptr<QTemporaryDir> state_;
 };
 
 void TestEditorTextFile::init() {
     directory_ = std::make_unique<QTemporaryDir>();
     QVERIFY(directory_->isValid());
+    state_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(state_->isValid());
+#ifdef Q_OS_UNIX
+    QCOMPARE(::chown(nameOf(state_->path()).constData(), OrdinaryUser::userId(),
+                     OrdinaryUser::groupId()),
+             0);
+#endif
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
 }
 
 void TestEditorTextFile::readAppliesTheRules() {
@@ -548,8 +578,8 @@ void TestEditorTextFile::writeKeepsOwnerAndMode() {
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
 }
 
-// Written in place, the file was emptied first: it holds what was written before the failure.
-void TestEditorTextFile::writeInPlaceStoppedShortKeepsWhatWasWritten() {
+// Written in place, the file gets its old bytes back when the new ones stop short.
+void TestEditorTextFile::writeInPlaceStoppedShortKeepsTheOldBytes() {
     put(path("a.txt"), "old text");
     QCOMPARE(::link(nameOf(path("a.txt")).constData(), nameOf(path("b.txt")).constData()), 0);
     QString failure;
@@ -558,7 +588,8 @@ void TestEditorTextFile::writeInPlaceStoppedShortKeepsWhatWasWritten() {
         failure = EditorTextFile::write(path("a.txt"), QByteArray(1 << 20, 'x'));
     }
     QCOMPARE(failure, writeError);
-    QCOMPARE(contents(path("b.txt")), QByteArray(4096, 'x'));
+    QCOMPARE(contents(path("b.txt")), QByteArray("old text"));
+    QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files), QStringList());
 }
 
 // Qt gives file names to the system as UTF-8. These names come out as the bytes of another
@@ -584,6 +615,266 @@ void TestEditorTextFile::namesThatWouldReachAnotherFile() {
     QCOMPARE(QDir(directory_->path()).entryList(QDir::Files | QDir::Hidden).size(), others.size());
     for (const QString &other : others)
         QCOMPARE(contents(path(other)), QByteArray("other"));
+}
+
+namespace {
+// Every file and link under a folder: a file by its bytes, a link by its target.
+QMap<QString, QByteArray> treeOf(const QString &folder) {
+    QMap<QString, QByteArray> tree;
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString entry = entries.next();
+        const QString name = QDir(folder).relativeFilePath(entry);
+        if (entries.fileInfo().isSymLink())
+            tree[name] = "-> " + QFile::encodeName(entries.fileInfo().symLinkTarget());
+        else if (entries.fileInfo().isFile())
+            tree[name] = contents(entry);
+    }
+    return tree;
+}
+
+// Makes the links, each "name" -> "target" as written.
+void makeLinks(const QString &folder, const Links &links) {
+    for (const auto &[name, target] : links)
+        QCOMPARE(::symlink(nameOf(target).constData(), nameOf(folder + '/' + name).constData()), 0);
+}
+} // namespace
+
+// The layouts where a path reaches another file than its text suggests; "" for the file that
+// changes where the system cannot resolve the path, which is refused.
+void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem_data() {
+    QTest::addColumn<Who>("writer");
+    QTest::addColumn<Links>("links");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("changed");
+    Links chain40, chain41;
+    for (int link = 0; link < 41; ++link)
+        chain41 << QPair<QString, QString>(QString("chain/%1").arg(link),
+                                           link == 40 ? "../docs/todo.txt"
+                                                      : QString::number(link + 1));
+    chain40 = chain41.mid(1);
+    for (const Who writer : {Who::Root, Who::User}) {
+        const char *who = writer == Who::Root ? "root: " : "user: ";
+        const auto row = [&](const char *name) {
+            return &(QTest::newRow(qPrintable(QString(who) + name)) << writer);
+        };
+        *row("relative link through a linked folder")
+            << Links{{"work", "docs/notes"}, {"docs/notes/todo.txt", "../todo.txt"}}
+            << "work/todo.txt"
+            << "docs/todo.txt";
+        *row("loop") << Links{{"a", "b"}, {"b", "a"}} << "a"
+                     << "";
+        *row("chain of 40 links") << chain40 << "chain/1"
+                                  << "docs/todo.txt";
+        *row("chain of 41 links") << chain41 << "chain/0"
+                                  << "";
+        *row("link to nothing through a linked folder")
+            << Links{{"work", "docs/notes"}, {"docs/notes/new.txt", "../created.txt"}}
+            << "work/new.txt"
+            << "docs/created.txt";
+        *row("link to a link in another folder")
+            << Links{{"first", "docs/notes/second"}, {"docs/notes/second", "../todo.txt"}}
+            << "first"
+            << "docs/todo.txt";
+        *row("a part that is no folder") << Links{{"through", "todo.txt/inside"}} << "through"
+                                         << "";
+    }
+}
+
+void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
+    QFETCH(Who, writer);
+    QFETCH(Links, links);
+    QFETCH(QString, saved);
+    QFETCH(QString, changed);
+    const QString top = path("top");
+    QVERIFY(QDir().mkpath(top + "/docs/notes") && QDir().mkpath(top + "/chain"));
+    put(top + "/docs/todo.txt", "ORIGINAL");
+    put(top + "/todo.txt", "UNRELATED");
+    makeLinks(top, links);
+    if (OrdinaryUser::testsRunAsRoot()) {
+        QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ExeOther));
+        QCOMPARE(
+            QProcess::execute(
+                "chown",
+                {"-hR", QString("%1:%2").arg(OrdinaryUser::userId()).arg(OrdinaryUser::groupId()),
+                 top}),
+            0);
+    }
+    const QString file = top + '/' + saved;
+    // The row says what the system itself makes of the path.
+    const int opened = ::open(nameOf(file).constData(), O_RDONLY);
+    QCOMPARE(opened >= 0 || errno == ENOENT, !changed.isEmpty());
+    if (opened >= 0)
+        ::close(opened);
+    QMap<QString, QByteArray> expected = treeOf(top);
+    if (writer == Who::Root) {
+        const auto result = EditorTextFile::read(file, cp932);
+        QCOMPARE(result.bytes, expected.value(changed));
+    }
+
+    const QString failure =
+        writer == Who::Root
+            ? EditorTextFile::write(file, "NEW")
+            : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD, {"write", file, "NEW"}));
+    QCOMPARE(failure, changed.isEmpty() ? cannotCreate(file) : QString());
+    if (!changed.isEmpty())
+        expected[changed] = "NEW";
+    QCOMPARE(treeOf(top), expected);
+}
+
+namespace {
+// Mounts of this process's own, which reach no other process; false where it may not have them.
+bool privateMounts() {
+    static const bool made = ::unshare(CLONE_NEWNS) == 0 &&
+                             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return made;
+}
+
+int inodeFlagsOf(const QString &path) {
+    const int descriptor = ::open(nameOf(path).constData(), O_RDONLY);
+    int flags = 0;
+    if (descriptor < 0 || ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) != 0)
+        flags = -1;
+    ::close(descriptor);
+    return flags;
+}
+} // namespace
+
+// The new length is reserved before anything is overwritten: on a full disk the file, written
+// in place for its second name, keeps its old bytes.
+void TestEditorTextFile::inPlaceSaveOntoAFullDiskKeepsTheOldBytes() {
+    if (!privateMounts())
+        QSKIP("needs a mount namespace of its own (root) for a small memory-backed disk");
+    const QString disk = path("disk");
+    QVERIFY(QDir().mkpath(disk));
+    QCOMPARE(::mount("tmpfs", nameOf(disk).constData(), "tmpfs", 0, "size=256k"), 0);
+    const auto unmount = qScopeGuard([&] { ::umount2(nameOf(disk).constData(), MNT_DETACH); });
+    const QByteArray old(500 * 1024 / 4, 'o');
+    put(disk + "/a.txt", old.left(100 * 1024));
+    QCOMPARE(::link(nameOf(disk + "/a.txt").constData(), nameOf(disk + "/b.txt").constData()), 0);
+    QFile filler(disk + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush())
+        ;
+    filler.close();
+    const struct stat before = statusOf(disk + "/a.txt");
+
+    QCOMPARE(EditorTextFile::write(disk + "/b.txt", QByteArray(1 << 20, 'n')), writeError);
+    QCOMPARE(contents(disk + "/a.txt"), old.left(100 * 1024));
+    // Stopped before a byte was written, rather than written back.
+    QCOMPARE(statusOf(disk + "/a.txt").st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files), QStringList());
+}
+
+// A file mounted over a name cannot be renamed over (EBUSY), as /etc/hosts in a container.
+void TestEditorTextFile::fileHeldByAMountIsWrittenInPlace() {
+    if (!privateMounts())
+        QSKIP("needs a mount namespace of its own (root) to mount a file over another");
+    put(path("source.txt"), "source");
+    put(path("mounted.txt"), "mounted");
+    QCOMPARE(::mount(nameOf(path("source.txt")).constData(),
+                     nameOf(path("mounted.txt")).constData(), nullptr, MS_BIND, nullptr),
+             0);
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(nameOf(path("mounted.txt")).constData(), MNT_DETACH); });
+    QCOMPARE(EditorTextFile::write(path("mounted.txt"), "new text"), QString());
+    QCOMPARE(contents(path("mounted.txt")), QByteArray("new text"));
+    QCOMPARE(contents(path("source.txt")), QByteArray("new text"));
+}
+
+// A new file would take the folder's default access list, and no inode flags: the file is
+// written in place instead, and keeps who may read it and its flags.
+void TestEditorTextFile::whatANewFileWouldNotCarryKeepsTheFile_data() {
+    QTest::addColumn<QStringList>("command"); // %1 for the folder, %2 for the file
+    QTest::addColumn<int>("flag");
+    QTest::newRow("folder with a default access list")
+        << QStringList{"setfacl", "-d", "-m", "u:65534:rwx", "%1"} << 0;
+    QTest::newRow("file not to take access times (A)")
+        << QStringList{"chattr", "+A", "%2"} << int(FS_NOATIME_FL);
+    QTest::newRow("file not to be dumped (d)")
+        << QStringList{"chattr", "+d", "%2"} << int(FS_NODUMP_FL);
+}
+
+void TestEditorTextFile::whatANewFileWouldNotCarryKeepsTheFile() {
+    QFETCH(QStringList, command);
+    QFETCH(int, flag);
+    const QString file = path("a.txt");
+    put(file, "old text");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    for (QString &argument : command)
+        argument.replace("%1", directory_->path()).replace("%2", file);
+    if (QProcess::execute(command.takeFirst(), command) != 0)
+        QSKIP(flag ? "this file system keeps no inode flags (chattr)"
+                   : "this file system keeps no access lists (setfacl, package acl)");
+    const ino_t inode = statusOf(file).st_ino;
+    QCOMPARE(EditorTextFile::write(file, "new text"), QString());
+    QCOMPARE(contents(file), QByteArray("new text"));
+    QCOMPARE(statusOf(file).st_ino, inode);
+    QCOMPARE(::listxattr(nameOf(file).constData(), nullptr, 0), ssize_t(0));
+    QCOMPARE(int(statusOf(file).st_mode & 07777), 0640);
+    if (flag)
+        QCOMPARE(inodeFlagsOf(file) & flag, flag);
+}
+
+// Writing to a terminal nobody reads waits for ever, and reading one waits for a key.
+void TestEditorTextFile::terminalsAreNeitherWrittenNorRead() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([&] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    // Held open, so that the terminal stays up whatever the save does.
+    const int held = ::open(nameOf(terminal).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(held >= 0);
+    const auto closeHeld = qScopeGuard([&] { ::close(held); });
+    QVERIFY(QFile::link(terminal, path("terminal")));
+    for (const QString &file : {terminal, path("terminal")}) {
+        QCOMPARE(EditorTextFile::write(file, QByteArray(1 << 20, 'x')), cannotCreate(file));
+        QCOMPARE(EditorTextFile::read(file, cp932).failure, cannotOpen(file));
+    }
+    char byte = 0;
+    QCOMPARE(::read(master, &byte, 1), ssize_t(-1));
+    QCOMPARE(errno, EAGAIN);
+}
+
+// Another editor writing the file holds it exclusively: it is neither read half written nor
+// written by two at once.
+void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt_data() {
+    QTest::addColumn<bool>("secondName");
+    QTest::newRow("lone file") << false;
+    QTest::newRow("file with a second name") << true;
+}
+
+void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt() {
+    QFETCH(bool, secondName);
+    const QString file = path("a.txt");
+    put(file, "old text");
+    if (secondName)
+        QCOMPARE(::link(nameOf(file).constData(), nameOf(path("b.txt")).constData()), 0);
+    const int holder = ::open(nameOf(file).constData(), O_RDWR);
+    QVERIFY(holder >= 0);
+    const auto release = qScopeGuard([&] { ::close(holder); });
+    QCOMPARE(::flock(holder, LOCK_EX), 0);
+    QCOMPARE(EditorTextFile::write(file, "new text"), cannotCreate(file));
+    QCOMPARE(EditorTextFile::read(file, cp932).failure, cannotOpen(file));
+    QCOMPARE(contents(file), QByteArray("old text"));
+    QCOMPARE(::flock(holder, LOCK_UN), 0);
+    QCOMPARE(EditorTextFile::write(file, "new text"), QString());
+    QCOMPARE(EditorTextFile::read(file, cp932).bytes, QByteArray("new text"));
+}
+
+// The kernel's log is a regular file that waits for news; reading it would hang the window.
+void TestEditorTextFile::filesThatWaitForNewsAreNotRead() {
+    if (::access("/proc/kmsg", R_OK) != 0)
+        QSKIP("/proc/kmsg is not readable here (root only)");
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+    if (probe < 0)
+        QSKIP("/proc/kmsg does not open here");
+    ::close(probe);
+    QCOMPARE(EditorTextFile::read("/proc/kmsg", cp932).failure, cannotOpen("/proc/kmsg"));
 }
 #endif
 

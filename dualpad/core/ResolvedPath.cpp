@@ -1,0 +1,99 @@
+#include "ResolvedPath.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace {
+
+// The most links one path may pass through: Linux's limit, where the system does not say.
+int linkLimit() {
+    const long limit = ::sysconf(_SC_SYMLOOP_MAX);
+    return limit > 0 ? int(limit) : 40;
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name) {
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+std::optional<QByteArray> realFolder(const QByteArray &path) {
+    char *real = retried([&] { return systemCalls().realpath(path.constData(), nullptr); });
+    if (!real)
+        return std::nullopt;
+    QByteArray folder(real);
+    std::free(real);
+    return folder;
+}
+
+std::optional<QByteArray> linkTarget(const QByteArray &path) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = retried(
+        [&] { return systemCalls().readlink(path.constData(), target.data(), target.size()); });
+    if (length < 0)
+        return std::nullopt;
+    if (length == target.size()) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    target.truncate(length);
+    return target;
+}
+
+} // namespace
+
+std::optional<ResolvedPath> ResolvedPath::of(const QByteArray &path) {
+    QByteArray remaining = path;
+    for (int links = 0;; ++links) {
+        if (remaining.isEmpty()) {
+            errno = ENOENT;
+            return std::nullopt;
+        }
+        const qsizetype slash = remaining.lastIndexOf('/');
+        const QByteArray name = remaining.mid(slash + 1);
+        if (name.isEmpty() || name == "." || name == "..") {
+            const std::optional<QByteArray> folder = realFolder(remaining);
+            return folder ? std::optional(ResolvedPath{*folder, "."}) : std::nullopt;
+        }
+        const std::optional<QByteArray> folder = realFolder(slash < 0    ? QByteArray(".")
+                                                            : slash == 0 ? "/"
+                                                                         : remaining.left(slash));
+        if (!folder)
+            return std::nullopt;
+        const QByteArray full = joined(*folder, name);
+        struct stat status {};
+        if (retried([&] {
+                return systemCalls().fstatat(AT_FDCWD, full.constData(), &status,
+                                             AT_SYMLINK_NOFOLLOW);
+            }) != 0)
+            return errno == ENOENT ? std::optional(ResolvedPath{*folder, name}) : std::nullopt;
+        if (!S_ISLNK(status.st_mode))
+            return ResolvedPath{*folder, name};
+        if (links == linkLimit()) {
+            errno = ELOOP;
+            return std::nullopt;
+        }
+        const std::optional<QByteArray> target = linkTarget(full);
+        if (!target)
+            return std::nullopt;
+        remaining = target->startsWith('/') ? *target : joined(*folder, *target);
+    }
+}
+
+Descriptor ResolvedPath::openFolder() const {
+    Descriptor opened(retried([&] {
+        return systemCalls().open(folder.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
+                                  0);
+    }));
+    if (!opened.isOpen())
+        return opened;
+    // The system names the folder it opened; where it has no such names (no /proc), the
+    // folder is taken as resolved.
+    const std::optional<QByteArray> opening =
+        linkTarget("/proc/self/fd/" + QByteArray::number(opened.get()));
+    if (opening && *opening != folder) {
+        errno = ENOENT;
+        return {};
+    }
+    return opened;
+}

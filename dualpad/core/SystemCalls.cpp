@@ -1,0 +1,67 @@
+#include "SystemCalls.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+const SystemCalls SystemCalls::real{
+    ::realpath,
+    ::readlink,
+    ::fstatat,
+    ::fstat,
+    [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+    [](int folder, const char *name, int flags, mode_t mode) {
+        return ::openat(folder, name, flags, mode);
+    },
+    ::mkdir,
+    ::read,
+    ::pread,
+    ::write,
+    ::pwrite,
+    ::poll,
+    ::fsync,
+    ::ftruncate,
+    ::fallocate,
+    ::fchown,
+    ::fchmod,
+    ::flistxattr,
+    ::fgetxattr,
+    [](int descriptor, unsigned long request, void *argument) {
+        return ::ioctl(descriptor, request, argument);
+    },
+    ::linkat,
+    ::renameat,
+    ::unlinkat,
+    ::flock,
+    ::close,
+};
+
+SystemCalls &systemCalls() {
+    static SystemCalls calls = SystemCalls::real;
+    return calls;
+}
+
+bool writeWhole(int descriptor, const char *bytes, size_t size, off_t offset) {
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t count = retried([&] {
+            return offset < 0 ? systemCalls().write(descriptor, bytes + written, size - written)
+                              : systemCalls().pwrite(descriptor, bytes + written, size - written,
+                                                     offset + off_t(written));
+        });
+        if (count > 0) {
+            written += size_t(count);
+            continue;
+        }
+        if (count == 0 || errno != EAGAIN)
+            return false;
+        pollfd waiting{descriptor, POLLOUT, 0};
+        if (retried([&] { return systemCalls().poll(&waiting, 1, waitMilliseconds); }) != 1)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,324 @@
+#include "CodePage.h"
+#include "EditorTextFile.h"
+#include "SystemCalls.h"
+
+#include <QDir>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The fault planted in the table: the call after `callsBefore` others fails with `error`, or
+// ends the process before it is made, as a crash or a kill would.
+struct Fault {
+    int callsBefore = -1; // no fault
+    int error = 0;
+    bool crash = false;
+    int calls = 0;
+    QList<int> renames; // which calls were renames
+};
+Fault fault;
+constexpr int crashedExitCode = 86;
+
+template <auto Member, auto Other> constexpr bool isCall() {
+    if constexpr (std::is_same_v<decltype(Member), decltype(Other)>)
+        return Member == Other;
+    else
+        return false;
+}
+
+template <auto Member> struct Faulty;
+template <typename Result, typename... Arguments, Result (*SystemCalls::*Member)(Arguments...)>
+struct Faulty<Member> {
+    static Result call(Arguments... arguments) {
+        if constexpr (isCall<Member, &SystemCalls::renameat>())
+            fault.renames << fault.calls;
+        if (fault.calls++ != fault.callsBefore)
+            return (SystemCalls::real.*Member)(arguments...);
+        if (fault.crash)
+            ::_exit(crashedExitCode);
+        // A failed close has closed the descriptor all the same.
+        if constexpr (isCall<Member, &SystemCalls::close>())
+            (SystemCalls::real.*Member)(arguments...);
+        errno = fault.error;
+        if constexpr (std::is_pointer_v<Result>)
+            return nullptr;
+        else
+            return Result(-1);
+    }
+};
+
+SystemCalls faultyCalls() {
+    SystemCalls calls = SystemCalls::real;
+    calls.realpath = Faulty<&SystemCalls::realpath>::call;
+    calls.readlink = Faulty<&SystemCalls::readlink>::call;
+    calls.fstatat = Faulty<&SystemCalls::fstatat>::call;
+    calls.fstat = Faulty<&SystemCalls::fstat>::call;
+    calls.open = Faulty<&SystemCalls::open>::call;
+    calls.openat = Faulty<&SystemCalls::openat>::call;
+    calls.mkdir = Faulty<&SystemCalls::mkdir>::call;
+    calls.read = Faulty<&SystemCalls::read>::call;
+    calls.pread = Faulty<&SystemCalls::pread>::call;
+    calls.write = Faulty<&SystemCalls::write>::call;
+    calls.pwrite = Faulty<&SystemCalls::pwrite>::call;
+    calls.poll = Faulty<&SystemCalls::poll>::call;
+    calls.fsync = Faulty<&SystemCalls::fsync>::call;
+    calls.ftruncate = Faulty<&SystemCalls::ftruncate>::call;
+    calls.fallocate = Faulty<&SystemCalls::fallocate>::call;
+    calls.fchown = Faulty<&SystemCalls::fchown>::call;
+    calls.fchmod = Faulty<&SystemCalls::fchmod>::call;
+    calls.flistxattr = Faulty<&SystemCalls::flistxattr>::call;
+    calls.fgetxattr = Faulty<&SystemCalls::fgetxattr>::call;
+    calls.ioctl = Faulty<&SystemCalls::ioctl>::call;
+    calls.linkat = Faulty<&SystemCalls::linkat>::call;
+    calls.renameat = Faulty<&SystemCalls::renameat>::call;
+    calls.unlinkat = Faulty<&SystemCalls::unlinkat>::call;
+    calls.flock = Faulty<&SystemCalls::flock>::call;
+    calls.close = Faulty<&SystemCalls::close>::call;
+    return calls;
+}
+
+const int errors[] = {ENOSPC, EDQUOT, EIO,   EFBIG, EINTR,
+                      EAGAIN, EACCES, EPERM, EBUSY, ENAMETOOLONG};
+
+const QByteArray oldBytes = "the old text, longer than the new";
+const QByteArray newBytes = "the new text";
+
+// Each file of a folder and what it holds.
+QMap<QString, QByteArray> filesIn(const QString &folder) {
+    QMap<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(dir.filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : "(unreadable)";
+    }
+    return files;
+}
+
+// What the file was before a save.
+enum class Before { NoFile, LoneFile, SecondName };
+
+// A save onto a fixture in memory-backed folders, and what it left.
+class Scene {
+public:
+    explicit Scene(Before before)
+        : before_(before) {
+        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+        folder_ = std::make_unique<QTemporaryDir>(base + "/faults-XXXXXX");
+        state_ = std::make_unique<QTemporaryDir>(base + "/faults-state-XXXXXX");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
+        if (before != Before::NoFile)
+            write("a.txt", oldBytes);
+        if (before == Before::SecondName)
+            QCOMPARE(::link(QFile::encodeName(path()).constData(),
+                            QFile::encodeName(folder_->filePath("b.txt")).constData()),
+                     0);
+    }
+    QString path() const { return folder_->filePath("a.txt"); }
+    QMap<QString, QByteArray> files() const { return filesIn(folder_->path()); }
+    QMap<QString, QByteArray> copies() const { return filesIn(state_->path() + "/dualpad"); }
+
+    // The files the save may leave: the old or the new bytes under each name the file has.
+    bool holds(const QByteArray &bytes) const {
+        QMap<QString, QByteArray> expected;
+        if (!bytes.isNull()) {
+            expected["a.txt"] = bytes;
+            if (before_ == Before::SecondName)
+                expected["b.txt"] = bytes;
+        }
+        return files() == expected;
+    }
+    QByteArray old() const { return before_ == Before::NoFile ? QByteArray() : oldBytes; }
+    void remove(const QString &name) const { QFile::remove(folder_->filePath(name)); }
+
+private:
+    void write(const QString &name, const QByteArray &bytes) {
+        QFile file(folder_->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Before before_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<QTemporaryDir> state_;
+};
+
+QString describe(int call, int error) {
+    return QStringLiteral("call %1, %2").arg(call).arg(QString::fromLocal8Bit(strerror(error)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+
+// Every system call of a save and of an open made to fail in turn with each error it may give,
+// and the save stopped dead before each: the file is always the old bytes or the new ones.
+class TestFileFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { systemCalls() = faultyCalls(); }
+    void cleanup() {
+        systemCalls() = SystemCalls::real;
+        fault = {};
+    }
+    void everyFailedCallLeavesTheOldOrTheNewBytes_data();
+    void everyFailedCallLeavesTheOldOrTheNewBytes();
+    void everyCrashLeavesTheOldOrTheNewBytes_data();
+    void everyCrashLeavesTheOldOrTheNewBytes();
+    void everyFailedCallOfAnOpenIsCannotOpen();
+    void aDeviceThatTakesNothingFailsTheWrite();
+    void aFolderSwappedAfterResolvingIsNotWrittenIn();
+};
+
+namespace {
+// The calls of a save that no fault stops, and which of them are renames.
+Fault cleanSave(Before before) {
+    Scene scene(before);
+    fault = {};
+    const QString failure = EditorTextFile::write(scene.path(), newBytes);
+    if (!failure.isEmpty() || !scene.holds(newBytes))
+        fault.calls = -1;
+    return fault;
+}
+
+void addScenes() {
+    QTest::addColumn<Before>("before");
+    QTest::newRow("new file") << Before::NoFile;
+    QTest::newRow("lone file, replaced") << Before::LoneFile;
+    QTest::newRow("file with a second name, written in place") << Before::SecondName;
+}
+} // namespace
+
+void TestFileFaults::everyFailedCallLeavesTheOldOrTheNewBytes_data() {
+    addScenes();
+}
+
+void TestFileFaults::everyFailedCallLeavesTheOldOrTheNewBytes() {
+    QFETCH(Before, before);
+    const int calls = cleanSave(before).calls;
+    QVERIFY(calls > 0);
+    for (int call = 0; call < calls; ++call) {
+        for (const int error : errors) {
+            Scene scene(before);
+            fault = {call, error};
+            const QString failure = EditorTextFile::write(scene.path(), newBytes);
+            const QString where = describe(call, error);
+            if (error == EINTR)
+                QVERIFY2(failure.isEmpty() && scene.holds(newBytes), qPrintable(where));
+            else if (failure.isEmpty())
+                QVERIFY2(scene.holds(newBytes), qPrintable(where));
+            else
+                QVERIFY2(scene.holds(scene.old()) || scene.holds(newBytes),
+                         qPrintable(where + ": " + failure));
+            // A copy left behind (its removal failed) holds the old bytes.
+            for (const QByteArray &copy : scene.copies())
+                QVERIFY2(copy == oldBytes, qPrintable(where));
+        }
+    }
+    qInfo("%d calls, each failed with %d errors", calls, int(std::size(errors)));
+}
+
+void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes_data() {
+    addScenes();
+}
+
+void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes() {
+    QFETCH(Before, before);
+    const Fault clean = cleanSave(before);
+    const int calls = clean.calls;
+    QVERIFY(calls > 0);
+    for (int call = 0; call <= calls; ++call) {
+        Scene scene(before);
+        fault = {call, 0, true};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            EditorTextFile::write(scene.path(), newBytes);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), call == calls ? 0 : crashedExitCode);
+        const QString where = QStringLiteral("crash before call %1").arg(call);
+        // Between naming the new file and renaming it over the old one, the new file is left
+        // whole under its temporary name.
+        if (clean.renames.contains(call)) {
+            const QStringList strays =
+                scene.files().keys().filter(QRegularExpression("^\\.dualpad-"));
+            QCOMPARE(strays.size(), 1);
+            QCOMPARE(scene.files().value(strays.first()), newBytes);
+            scene.remove(strays.first());
+        }
+        const bool whole = scene.holds(newBytes) || scene.holds(scene.old());
+        const QList<QByteArray> copies = scene.copies().values();
+        // Cut short while written in place, the file's old bytes wait in their copy; a copy
+        // left behind never holds less.
+        QVERIFY2(whole || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
+        QVERIFY2(copies.isEmpty() || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
+    }
+}
+
+// An open made to fail anywhere says the file cannot be opened, and never gives other bytes.
+void TestFileFaults::everyFailedCallOfAnOpenIsCannotOpen() {
+    Scene scene(Before::LoneFile);
+    const CodePage codePage("CP932");
+    fault = {};
+    QCOMPARE(EditorTextFile::read(scene.path(), codePage).bytes, oldBytes);
+    const int calls = fault.calls;
+    const QString cannotOpen = u"ファイル "_qs + scene.path() + u" は開けません"_qs;
+    for (int call = 0; call < calls; ++call) {
+        for (const int error : errors) {
+            fault = {call, error};
+            const EditorTextFile::ReadResult result = EditorTextFile::read(scene.path(), codePage);
+            const QString where = describe(call, error);
+            if (error == EINTR || result.failure.isEmpty())
+                QVERIFY2(result.failure.isEmpty() && result.bytes == oldBytes, qPrintable(where));
+            else
+                QVERIFY2(result.failure == cannotOpen && result.bytes.isEmpty(), qPrintable(where));
+        }
+    }
+    QVERIFY(scene.holds(oldBytes));
+}
+
+// A device that never takes the bytes (EAGAIN, and no room for a while) fails the save rather
+// than keep the window waiting.
+void TestFileFaults::aDeviceThatTakesNothingFailsTheWrite() {
+    static int waited = 0;
+    systemCalls().write = [](int, const void *, size_t) -> ssize_t {
+        errno = EAGAIN;
+        return -1;
+    };
+    systemCalls().poll = [](pollfd *, nfds_t, int milliseconds) {
+        waited = milliseconds;
+        return 0;
+    };
+    QCOMPARE(EditorTextFile::write("/dev/null", "text"), u"ストリームへの書き込みエラー"_qs);
+    QVERIFY(waited > 0 && waited <= 10000);
+}
+
+// A folder on the way swapped for a link between resolving the path and opening the folder
+// would lead elsewhere: the save is refused rather than written there.
+void TestFileFaults::aFolderSwappedAfterResolvingIsNotWrittenIn() {
+    static QTemporaryDir top;
+    QVERIFY(QDir(top.path()).mkpath("work/inner") && QDir(top.path()).mkpath("elsewhere/inner"));
+    systemCalls().open = [](const char *path, int flags, mode_t mode) {
+        if (QByteArray(path).endsWith("/work/inner") && !QFile::exists(top.filePath("moved"))) {
+            QDir(top.path()).rename("work", "moved");
+            QFile::link("elsewhere", top.filePath("work"));
+        }
+        return SystemCalls::real.open(path, flags, mode);
+    };
+    const QString file = top.filePath("work/inner/a.txt");
+    QCOMPARE(EditorTextFile::write(file, "new"), u"ファイル "_qs + file + u" を作成できません"_qs);
+    QVERIFY(QFile::exists(top.filePath("moved")));
+    QVERIFY(!QFile::exists(top.filePath("elsewhere/inner/a.txt")));
+    QVERIFY(!QFile::exists(top.filePath("moved/inner/a.txt")));
+}
+
+QTEST_GUILESS_MAIN(TestFileFaults)
+#include "test_file_faults.moc"
