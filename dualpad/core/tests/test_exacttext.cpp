@@ -129,6 +129,8 @@ void TestExactText::everyCodeOfCodePage932() {
 
 void TestExactText::everyDuplicateCodeKeepsItsBytes() {
     const CodePage codePage("CP932");
+    // Derives the table, which code() does not do itself.
+    QVERIFY(codePage.table().hasCodeTable());
     int duplicates = 0;
     QByteArray shown; // each duplicate's bytes, then its character in UTF-8
     for (int code = 0x8100; code < 0x10000; ++code) {
