@@ -60,11 +60,13 @@ Saves prepare(Scene &scene, bool leftModified, bool rightModified, const QString
     return saves;
 }
 
-// Each save wrote what was typed into the pane whose dialog it answered.
+// Each save wrote what prepare() typed into the pane whose dialog it answered.
 void checkSaved(const Saves &saves) {
+    const QMap<QString, QByteArray> typed{{"SaveDialog1", "L"}, {"SaveDialog2", "R"}};
     for (const Save &save : *saves) {
-        QVERIFY2(!save.dialog.isEmpty(), qPrintable(save.path + " was never offered"));
-        QCOMPARE(bytesOf(save.path), save.dialog == "SaveDialog1" ? "L" : "R");
+        QVERIFY2(typed.contains(save.dialog),
+                 qPrintable(save.path + " was offered by no save dialog: " + save.dialog));
+        QCOMPARE(bytesOf(save.path), typed.value(save.dialog));
     }
 }
 } // namespace
