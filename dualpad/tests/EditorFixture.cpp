@@ -9,8 +9,9 @@ EditorFixture::EditorFixture()
     // Without a window manager nobody gives a new window the focus: ask for it.
     if (QTest::qWaitForWindowExposed(form.get()))
         form->activateWindow();
+    // A window without the focus takes no keys: every check after this would be void.
     if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("the editor window did not become active");
+        QTest::qFail("the editor window did not become active", __FILE__, __LINE__);
 }
 
 EditorFixture::~EditorFixture() = default;

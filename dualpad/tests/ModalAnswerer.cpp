@@ -59,6 +59,11 @@ QStringList &unexpectedInAnyAnswerer() {
     return unexpected;
 }
 
+QStringList &unusedInAnyAnswerer() {
+    static QStringList unused;
+    return unused;
+}
+
 void dismiss(QWidget *modal) {
     if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->done(QDialog::Rejected);
@@ -73,6 +78,11 @@ ModalAnswerer::ModalAnswerer(QObject *parent)
     timer.setInterval(10);
     connect(&timer, &QTimer::timeout, this, &ModalAnswerer::poll);
     timer.start();
+}
+
+ModalAnswerer::~ModalAnswerer() {
+    if (!answers.isEmpty())
+        unusedInAnyAnswerer() << QString::number(answers.size());
 }
 
 ModalAnswerer &ModalAnswerer::click(const QString &buttonText) {
@@ -103,6 +113,14 @@ ModalAnswerer &ModalAnswerer::closeWindow() {
 }
 
 ModalAnswerer &ModalAnswerer::acceptPath(const QString &path) {
+    return enqueueAccept(path);
+}
+
+ModalAnswerer &ModalAnswerer::acceptOfferedName() {
+    return enqueueAccept(std::nullopt);
+}
+
+ModalAnswerer &ModalAnswerer::enqueueAccept(std::optional<QString> path) {
     return enqueue([path](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         auto *edit =
@@ -119,7 +137,8 @@ ModalAnswerer &ModalAnswerer::acceptPath(const QString &path) {
             // Typing goes on either way; a name the dialog did not take fails the test later.
             (void)QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000);
         }
-        edit->setText(path);
+        if (path)
+            edit->setText(*path);
         QTest::keyClick(edit, Qt::Key_Return);
         // A dialog that refused the name (a folder, say) is still open: give up on it.
         if (dialog->isVisible())
@@ -143,6 +162,10 @@ ModalAnswerer &ModalAnswerer::inspect(std::function<void(QWidget *)> check) {
 
 QStringList ModalAnswerer::takeUnexpected() {
     return std::exchange(unexpectedInAnyAnswerer(), {});
+}
+
+QStringList ModalAnswerer::takeUnused() {
+    return std::exchange(unusedInAnyAnswerer(), {});
 }
 
 QStringList ModalAnswerer::seenTexts() const {

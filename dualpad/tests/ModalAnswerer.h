@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 // What a modal box or file dialog showed when the answerer found it.
 struct SeenModal {
@@ -39,12 +40,14 @@ struct SeenModal {
 // Answers the modal boxes and file dialogs a command opens, one queued answer for each, in the
 // order they appear, and records what each showed. A short timer polls for the active modal
 // widget while the command's own exec() runs. A modal that finds no answer queued is recorded,
-// counted as unexpected and dismissed, so that a test fails instead of hanging.
+// counted as unexpected and dismissed, so that a test fails instead of hanging; answers still
+// queued when the answerer goes are recorded too, as a modal the test expected never came.
 class ModalAnswerer : public QObject {
     Q_OBJECT
 
 public:
     explicit ModalAnswerer(QObject *parent = nullptr);
+    ~ModalAnswerer() override;
     // How often it looks for a new modal; a test that opens thousands of them looks often.
     void setPollInterval(int milliseconds) { timer.setInterval(milliseconds); }
 
@@ -55,6 +58,8 @@ public:
     ModalAnswerer &closeWindow();
     // File dialogs: types the path into the file name field and accepts it.
     ModalAnswerer &acceptPath(const QString &path);
+    // File dialogs: accepts the name the dialog offers, as Return in its name field does.
+    ModalAnswerer &acceptOfferedName();
     ModalAnswerer &cancel();
     // From now on cancels, as cancel() does, every modal that finds no answer queued, instead of
     // counting it as unexpected: for a test that runs commands only to see which ones ran.
@@ -69,6 +74,9 @@ public:
     // What each modal that found no answer showed, in any answerer since the last call: a test's
     // cleanup takes them, so that no test function ends with one unnoticed.
     static QStringList takeUnexpected();
+    // How many answers each answerer gone since the last call left unused, one number for each
+    // such answerer: a test's cleanup takes them as it takes the unexpected modals.
+    static QStringList takeUnused();
 
 private:
     using Action = std::function<void(QWidget *)>;
@@ -78,6 +86,8 @@ private:
     };
     void poll();
     ModalAnswerer &enqueue(Action answer);
+    // The path typed first, or none for the name offered.
+    ModalAnswerer &enqueueAccept(std::optional<QString> path);
 
     QTimer timer;
     QList<Answer> answers;

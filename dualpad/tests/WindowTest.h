@@ -9,7 +9,7 @@
 #include <QTest>
 
 // The base of every test of the editor's windows: after each test function, no box may be left
-// open and no window left over. A test with a cleanup of its own calls this one from it.
+// open, no queued answer unused and no window left over. A test with a cleanup of its own calls this one from it.
 class WindowTest : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 const QString unsavedQuestion = QStringLiteral("変更されています。保存しますか？");
 const QString answerEveryNotice =
@@ -16,28 +18,55 @@ const QString cancel = QStringLiteral("キャンセル");
 const QStringList yesNo{yes, no};
 const QStringList yesNoCancel{yes, no, cancel};
 
+// A file a row's save answer writes, and the dialog that answer went to, once it went.
+struct Save {
+    QString path;
+    QString dialog;
+};
+// Shared with the answerer's checks, which fill in the dialogs.
+using Saves = std::shared_ptr<QList<Save>>;
+
 // Types into the panes a row marks as modified, and queues the row's answers: a button text,
 // "Esc", "close box" (the box's title-bar close), "save" or "open" to accept the save or open
-// dialog, or "dismiss" to cancel a dialog. Each save goes to a file of its own; "open" opens
-// both.txt.
-void prepare(Scene &scene, bool leftModified, bool rightModified, const QStringList &answers) {
+// dialog, or "dismiss" to cancel a dialog. Each save goes to a file of its own, listed in the
+// result; "open" opens both.txt.
+Saves prepare(Scene &scene, bool leftModified, bool rightModified, const QStringList &answers) {
     if (leftModified)
         scene.type(scene.left, "L");
     if (rightModified)
         scene.type(scene.right, "R");
+    const Saves saves = std::make_shared<QList<Save>>();
     for (const QString &answer : answers) {
-        if (answer == "open")
+        if (answer == "open") {
             scene.answers.acceptPath(scene.path("both.txt"));
-        else if (answer == "save")
-            scene.answers.acceptPath(scene.path("saved%1.txt").arg(scene.answers.pendingAnswers()));
-        else if (answer == "dismiss")
+        } else if (answer == "save") {
+            const qsizetype index = saves->size();
+            saves->append({scene.path("saved%1.txt").arg(index), {}});
+            scene.answers
+                .inspect([saves, index](QWidget *dialog) {
+                    (*saves)[index].dialog = dialog->objectName();
+                })
+                .acceptPath(saves->at(index).path);
+        } else if (answer == "dismiss") {
             scene.answers.cancel();
-        else if (answer == "Esc")
+        } else if (answer == "Esc") {
             scene.answers.press(Qt::Key_Escape);
-        else if (answer == "close box")
+        } else if (answer == "close box") {
             scene.answers.closeWindow();
-        else
+        } else {
             scene.answers.click(answer);
+        }
+    }
+    return saves;
+}
+
+// Each save wrote what prepare() typed into the pane whose dialog it answered.
+void checkSaved(const Saves &saves) {
+    const QMap<QString, QByteArray> typed{{"SaveDialog1", "L"}, {"SaveDialog2", "R"}};
+    for (const Save &save : *saves) {
+        QVERIFY2(typed.contains(save.dialog),
+                 qPrintable(save.path + " was offered by no save dialog: " + save.dialog));
+        QCOMPARE(bytesOf(save.path), typed.value(save.dialog));
     }
 }
 } // namespace
@@ -59,11 +88,8 @@ private slots:
     void openReadsTheFileOnceForBoth();
     void openOfMissingFileKeepsBothPanes();
 
-    void exitAsksAboutEachPane_data();
-    void exitAsksAboutEachPane();
-
-    void closingAsksWithYesAndNoOnly_data();
-    void closingAsksWithYesAndNoOnly();
+    void exitAndClosingAskAboutEachPane_data();
+    void exitAndClosingAskAboutEachPane();
 
     void askingCommandsStopWhenTheLeftSaveAsFails_data();
     void askingCommandsStopWhenTheLeftSaveAsFails();
@@ -202,7 +228,7 @@ void TestBoth::openAsksAboutEachPane() {
 
     Scene scene;
     writeBytes(scene.path("both.txt"), "both\r\nfile");
-    prepare(scene, leftModified, rightModified, answers);
+    const Saves saves = prepare(scene, leftModified, rightModified, answers);
     scene.editor.choose("Open3");
 
     QCOMPARE(scene.answers.seenTexts(), expected);
@@ -218,6 +244,7 @@ void TestBoth::openAsksAboutEachPane() {
     QCOMPARE(scene.right->toPlainText() == "both\nfile", opened);
     QCOMPARE(scene.left->isModified(), leftStillModified);
     QCOMPARE(scene.right->isModified(), rightStillModified);
+    checkSaved(saves);
 }
 
 void TestBoth::openLoadsOneFileIntoBoth() {
@@ -304,7 +331,11 @@ void TestBoth::openOfMissingFileKeepsBothPanes() {
     QCOMPARE(scene.right->toPlainText(), "right");
 }
 
-void TestBoth::exitAsksAboutEachPane_data() {
+// Exit asks with Yes, No and Cancel and may be cancelled; closing asks with Yes and No only, and
+// stays open only where a Save As the user asked for did not save. Answers as prepare() takes
+// them; expected: the boxes and dialogs in the order seen.
+void TestBoth::exitAndClosingAskAboutEachPane_data() {
+    QTest::addColumn<QString>("command"); // "Exit1", or "close" for the window's close
     QTest::addColumn<bool>("leftModified");
     QTest::addColumn<bool>("rightModified");
     QTest::addColumn<QStringList>("answers");
@@ -313,28 +344,53 @@ void TestBoth::exitAsksAboutEachPane_data() {
     QTest::addColumn<bool>("leftStillModified");
 
     const QString l = leftQuestion, r = rightQuestion;
-    QTest::newRow("nothing modified closes at once")
-        << false << false << QStringList{} << QStringList{} << true << false;
-    QTest::newRow("left No, right No")
-        << true << true << QStringList{no, no} << QStringList{l, r} << true << false;
-    QTest::newRow("left Yes saved, right Yes saved")
-        << true << true << QStringList{yes, "save", yes, "save"}
+    const QString exit = "Exit1", close = "close";
+    QTest::newRow("Exit, nothing modified closes at once")
+        << exit << false << false << QStringList{} << QStringList{} << true << false;
+    QTest::newRow("Exit, left No, right No")
+        << exit << true << true << QStringList{no, no} << QStringList{l, r} << true << false;
+    QTest::newRow("Exit, left Yes saved, right Yes saved")
+        << exit << true << true << QStringList{yes, "save", yes, "save"}
         << QStringList{l, "SaveDialog1", r, "SaveDialog2"} << true << false;
-    QTest::newRow("left Cancel: open, right not asked")
-        << true << true << QStringList{cancel} << QStringList{l} << false << true;
-    QTest::newRow("left No, right Cancel: open, left unmarked")
-        << true << true << QStringList{no, cancel} << QStringList{l, r} << false << false;
-    QTest::newRow("left No, right Yes cancelled: open, left unmarked")
-        << true << true << QStringList{no, yes, "dismiss"} << QStringList{l, r, "SaveDialog2"}
-        << false << false;
-    QTest::newRow("left Yes cancelled: right still asked, then open")
-        << true << true << QStringList{yes, "dismiss", no} << QStringList{l, "SaveDialog1", r}
+    QTest::newRow("Exit, left Cancel: open, right not asked")
+        << exit << true << true << QStringList{cancel} << QStringList{l} << false << true;
+    QTest::newRow("Exit, left No, right Cancel: open, left unmarked")
+        << exit << true << true << QStringList{no, cancel} << QStringList{l, r} << false << false;
+    QTest::newRow("Exit, left No, right Yes cancelled: open, left unmarked")
+        << exit << true << true << QStringList{no, yes, "dismiss"}
+        << QStringList{l, r, "SaveDialog2"} << false << false;
+    QTest::newRow("Exit, left Yes cancelled: right still asked, then open")
+        << exit << true << true << QStringList{yes, "dismiss", no}
+        << QStringList{l, "SaveDialog1", r} << false << true;
+    QTest::newRow("Exit, Esc on the question is Cancel")
+        << exit << true << false << QStringList{"Esc"} << QStringList{l} << false << true;
+
+    QTest::newRow("closing, nothing modified")
+        << close << false << false << QStringList{} << QStringList{} << true << false;
+    QTest::newRow("closing, Esc on both answers No")
+        << close << true << true << QStringList{"Esc", "Esc"} << QStringList{l, r} << true << true;
+    QTest::newRow("closing, close box on both answers No")
+        << close << true << true << QStringList{"close box", "close box"} << QStringList{l, r}
+        << true << true;
+    QTest::newRow("closing, left Yes saved, right No")
+        << close << true << true << QStringList{yes, "save", no} << QStringList{l, "SaveDialog1", r}
+        << true << false;
+    QTest::newRow("closing, right only, Yes saved")
+        << close << false << true << QStringList{yes, "save"} << QStringList{r, "SaveDialog2"}
+        << true << false;
+    // Closing now would lose the changes that the user asked to keep.
+    QTest::newRow("closing, left Yes, Save As cancelled: stays open, right not asked")
+        << close << true << true << QStringList{yes, "dismiss"} << QStringList{l, "SaveDialog1"}
         << false << true;
-    QTest::newRow("Esc on the question is Cancel")
-        << true << false << QStringList{"Esc"} << QStringList{l} << false << true;
+    // A No while closing lets the changes go with the window, but marks nothing saved: as the
+    // window stays open, they are still marked.
+    QTest::newRow("closing, right Yes, Save As cancelled: stays open")
+        << close << true << true << QStringList{no, yes, "dismiss"}
+        << QStringList{l, r, "SaveDialog2"} << false << true;
 }
 
-void TestBoth::exitAsksAboutEachPane() {
+void TestBoth::exitAndClosingAskAboutEachPane() {
+    QFETCH(QString, command);
     QFETCH(bool, leftModified);
     QFETCH(bool, rightModified);
     QFETCH(QStringList, answers);
@@ -343,65 +399,24 @@ void TestBoth::exitAsksAboutEachPane() {
     QFETCH(bool, leftStillModified);
 
     Scene scene;
-    prepare(scene, leftModified, rightModified, answers);
-    scene.editor.choose("Exit1");
+    const Saves saves = prepare(scene, leftModified, rightModified, answers);
+    if (command == "close")
+        QCOMPARE(scene.editor.window().close(), closed);
+    else
+        scene.editor.choose(qPrintable(command));
 
     // Exit's own closing asks nothing more: the close handler finds nothing modified.
     QCOMPARE(scene.answers.seenTexts(), expected);
     QCOMPARE(scene.answers.unexpectedModals(), 0);
     for (const SeenModal &seen : scene.answers.seen()) {
         if (seen.text == leftQuestion || seen.text == rightQuestion)
-            QCOMPARE(seen.buttons, yesNoCancel);
+            QCOMPARE(seen.buttons, command == "close" ? yesNo : yesNoCancel);
     }
     QCOMPARE(scene.editor.window().isVisible(), !closed);
     QCOMPARE(scene.left->isModified(), leftStillModified);
-}
-
-void TestBoth::closingAsksWithYesAndNoOnly_data() {
-    QTest::addColumn<bool>("leftModified");
-    QTest::addColumn<bool>("rightModified");
-    QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<bool>("closed");
-
-    const QString l = leftQuestion, r = rightQuestion;
-    QTest::newRow("nothing modified") << false << false << QStringList{} << QStringList{} << true;
-    QTest::newRow("Esc on both answers No")
-        << true << true << QStringList{"Esc", "Esc"} << QStringList{l, r} << true;
-    QTest::newRow("close box on both answers No")
-        << true << true << QStringList{"close box", "close box"} << QStringList{l, r} << true;
-    QTest::newRow("left Yes saved, right No")
-        << true << true << QStringList{yes, "save", no} << QStringList{l, "SaveDialog1", r} << true;
-    QTest::newRow("right only, Yes saved")
-        << false << true << QStringList{yes, "save"} << QStringList{r, "SaveDialog2"} << true;
-    // Closing now would lose the changes that the user asked to keep.
-    QTest::newRow("left Yes, Save As cancelled: stays open, right not asked")
-        << true << true << QStringList{yes, "dismiss"} << QStringList{l, "SaveDialog1"} << false;
-    QTest::newRow("right Yes, Save As cancelled: stays open")
-        << true << true << QStringList{no, yes, "dismiss"} << QStringList{l, r, "SaveDialog2"}
-        << false;
-}
-
-void TestBoth::closingAsksWithYesAndNoOnly() {
-    QFETCH(bool, leftModified);
-    QFETCH(bool, rightModified);
-    QFETCH(QStringList, answers);
-    QFETCH(QStringList, expected);
-    QFETCH(bool, closed);
-
-    Scene scene;
-    prepare(scene, leftModified, rightModified, answers);
-    QCOMPARE(scene.editor.window().close(), closed);
-
-    QCOMPARE(scene.answers.seenTexts(), expected);
-    QCOMPARE(scene.answers.unexpectedModals(), 0);
-    for (const SeenModal &seen : scene.answers.seen()) {
-        if (seen.text == leftQuestion || seen.text == rightQuestion)
-            QCOMPARE(seen.buttons, yesNo);
-    }
-    QCOMPARE(scene.editor.window().isVisible(), !closed);
     if (!closed) // the changes are still there to be saved
         QVERIFY(scene.left->isModified() || scene.right->isModified());
+    checkSaved(saves);
 }
 
 // A failed Save As of the left pane, which the command's question ran, stops the command: the

@@ -10,10 +10,8 @@ class TestMenus : public WindowTest {
 
 private slots:
     void menuBarShowsItsMenusInOrder();
-    void menuItemsShowCaptionsAndShortcuts_data();
-    void menuItemsShowCaptionsAndShortcuts();
-    void contextMenusShowTheirItems_data();
-    void contextMenusShowTheirItems();
+    void menusShowTheirItems_data();
+    void menusShowTheirItems();
     void contextItemsShareTheirCounterpartsHandlers_data();
     void contextItemsShareTheirCounterpartsHandlers();
     void windowHasItsFixedCaptionFontAndStartState();
@@ -47,7 +45,8 @@ void TestMenus::menuBarShowsItsMenusInOrder() {
                                   "N4 テクニカル編集(&T)", "Help1 ヘルプ(&H)"}));
 }
 
-void TestMenus::menuItemsShowCaptionsAndShortcuts_data() {
+// The menu bar's menus, then the panes' context menus.
+void TestMenus::menusShowTheirItems_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("N1") << "N1"
@@ -90,65 +89,58 @@ void TestMenus::menuItemsShowCaptionsAndShortcuts_data() {
                            << QStringList{"About1 バージョン情報(&A)\t", "-",
                                           "N24 ショートカットキーの注意(&S)\t",
                                           "N25 テクニカル編集(&T)\t"};
+    QTest::newRow("PopupMenu1") << "PopupMenu1"
+                                << QStringList{
+                                       "Undo3 元に戻す\tCtrl+Z",        "Cut3 切り取り\tCtrl+X",
+                                       "Copy3 コピー\tCtrl+C",          "Paste3 貼り付け\tCtrl+V",
+                                       "SelectAll3 すべて選択\tCtrl+A", "-",
+                                       "N12 右へコピー\tCtrl+Q",        "N14 右へ移動\tCtrl+W",
+                                       "N15 両方に貼り付け\tCtrl+B"};
+    QTest::newRow("PopupMenu2") << "PopupMenu2"
+                                << QStringList{"Undo4 元に戻す\tCtrl+Alt+Z",
+                                               "Cut4 切り取り\tCtrl+Alt+X",
+                                               "Copy4 コピー\tCtrl+Alt+C",
+                                               "Paste4 貼り付け\tCtrl+Alt+V",
+                                               "SelectAll4 すべて選択\tCtrl+Alt+A",
+                                               "-",
+                                               "N20 左へコピー\tCtrl+E",
+                                               "N21 左へ移動\tCtrl+R",
+                                               "N22 両方に貼り付け\tCtrl+B"};
 }
 
-void TestMenus::menuItemsShowCaptionsAndShortcuts() {
+void TestMenus::menusShowTheirItems() {
     QFETCH(QString, menu);
     QFETCH(QStringList, lines);
     EditorFixture editor;
     QCOMPARE(linesOf(editor.menu(qPrintable(menu))), lines);
 }
 
-void TestMenus::contextMenusShowTheirItems_data() {
-    QTest::addColumn<QString>("menu");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("left") << "PopupMenu1"
-                          << QStringList{"Undo3 元に戻す\tCtrl+Z",        "Cut3 切り取り\tCtrl+X",
-                                         "Copy3 コピー\tCtrl+C",          "Paste3 貼り付け\tCtrl+V",
-                                         "SelectAll3 すべて選択\tCtrl+A", "-",
-                                         "N12 右へコピー\tCtrl+Q",        "N14 右へ移動\tCtrl+W",
-                                         "N15 両方に貼り付け\tCtrl+B"};
-    QTest::newRow("right") << "PopupMenu2"
-                           << QStringList{"Undo4 元に戻す\tCtrl+Alt+Z",
-                                          "Cut4 切り取り\tCtrl+Alt+X",
-                                          "Copy4 コピー\tCtrl+Alt+C",
-                                          "Paste4 貼り付け\tCtrl+Alt+V",
-                                          "SelectAll4 すべて選択\tCtrl+Alt+A",
-                                          "-",
-                                          "N20 左へコピー\tCtrl+E",
-                                          "N21 左へ移動\tCtrl+R",
-                                          "N22 両方に貼り付け\tCtrl+B"};
-}
-
-void TestMenus::contextMenusShowTheirItems() {
-    QFETCH(QString, menu);
-    QFETCH(QStringList, lines);
-    EditorFixture editor;
-    QCOMPARE(linesOf(editor.menu(qPrintable(menu))), lines);
-}
-
+// Each context item and its menu-bar twin, and what either leaves behind when each pane holds its
+// name before "abc" with "emo1" or "emo2" selected and the clipboard holds "clip": "left text|
+// right text|clipboard|left selection|right selection".
 void TestMenus::contextItemsShareTheirCounterpartsHandlers_data() {
     QTest::addColumn<QString>("contextItem");
     QTest::addColumn<QString>("menuBarItem");
-    const std::pair<const char *, const char *> pairs[] = {{"Undo3", "Undo1"},
-                                                           {"Cut3", "Cut1"},
-                                                           {"Copy3", "Copy1"},
-                                                           {"Paste3", "Paste1"},
-                                                           {"SelectAll3", "SelectAll1"},
-                                                           {"Undo4", "Undo2"},
-                                                           {"Cut4", "Cut2"},
-                                                           {"Copy4", "Copy2"},
-                                                           {"Paste4", "Paste2"},
-                                                           {"SelectAll4", "SelectAll2"}};
-    for (auto [context, bar] : pairs)
-        QTest::newRow(context) << context << bar;
+    QTest::addColumn<QString>("result");
+    const auto row = [](const char *context, const char *bar, const char *result) {
+        QTest::newRow(context) << context << bar << result;
+    };
+    row("Undo3", "Undo1", "abc|Memo2abc|clip||emo2");
+    row("Cut3", "Cut1", "Mabc|Memo2abc|emo1||emo2");
+    row("Copy3", "Copy1", "Memo1abc|Memo2abc|emo1|emo1|emo2");
+    row("Paste3", "Paste1", "Mclipabc|Memo2abc|clip||emo2");
+    row("SelectAll3", "SelectAll1", "Memo1abc|Memo2abc|clip|Memo1abc|emo2");
+    row("Undo4", "Undo2", "Memo1abc|abc|clip|emo1|");
+    row("Cut4", "Cut2", "Memo1abc|Mabc|emo2|emo1|");
+    row("Copy4", "Copy2", "Memo1abc|Memo2abc|emo2|emo1|emo2");
+    row("Paste4", "Paste2", "Memo1abc|Mclipabc|clip|emo1|");
+    row("SelectAll4", "SelectAll2", "Memo1abc|Memo2abc|clip|emo1|Memo2abc");
 }
 
 void TestMenus::contextItemsShareTheirCounterpartsHandlers() {
-    // Each pair acts on the same pane in the same way: compare what they leave behind.
     QFETCH(QString, contextItem);
     QFETCH(QString, menuBarItem);
-    QList<QByteArray> results;
+    QFETCH(QString, result);
     for (const QString &item : {contextItem, menuBarItem}) {
         EditorFixture editor;
         for (const char *name : {"Memo1", "Memo2"}) {
@@ -160,12 +152,13 @@ void TestMenus::contextItemsShareTheirCounterpartsHandlers() {
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         editor.choose(qPrintable(item));
-        results << editor.pane("Memo1")->bytes() + '|' + editor.pane("Memo2")->bytes() + '|' +
-                       QGuiApplication::clipboard()->text().toUtf8() + '|' +
-                       editor.pane("Memo1")->textCursor().selectedText().toUtf8() + '|' +
-                       editor.pane("Memo2")->textCursor().selectedText().toUtf8();
+        const QStringList leftBehind = {
+            editor.pane("Memo1")->toPlainText(), editor.pane("Memo2")->toPlainText(),
+            QGuiApplication::clipboard()->text(), editor.pane("Memo1")->textCursor().selectedText(),
+            editor.pane("Memo2")->textCursor().selectedText()};
+        // Named, so that a failure tells which of the two it was.
+        QCOMPARE(item + ": " + leftBehind.join(QLatin1Char('|')), item + ": " + result);
     }
-    QCOMPARE(results.at(0), results.at(1));
 }
 
 void TestMenus::windowHasItsFixedCaptionFontAndStartState() {

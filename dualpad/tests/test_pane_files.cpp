@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QListView>
 #include <QTemporaryDir>
@@ -156,14 +157,18 @@ void TestPaneFiles::saveAsOffersTheExtendedNameNextTime() {
         QCOMPARE(answers.seen().at(1).offeredDirectory, folder->path());
     }
 
-    // Accepting the offered name as it stands does not add ".txt" twice.
+    QCOMPARE(bytesOf(path("memo.txt")), QByteArray("x"));
+
+    // Accepting the offered name as it stands saves there, without ".txt" added twice.
+    typeInto(editor.pane("Memo1"), QStringLiteral("y"));
     ModalAnswerer again;
-    again.inspect([](QWidget *dialog) { QTest::keyClick(dialog->focusWidget(), Qt::Key_Return); });
-    again.cancel();
+    again.acceptOfferedName();
     editor.choose("SaveAs1");
-    QCOMPARE(again.pendingAnswers(), 0);
-    QCOMPARE(editor.pane("Memo1")->filePath(), path("memo.txt"));
+    QCOMPARE(again.seen().size(), 1);
+    QCOMPARE(bytesOf(path("memo.txt")), QByteArray("xy"));
     QVERIFY(!QFile::exists(path("memo.txt.txt")));
+    QCOMPARE(editor.pane("Memo1")->filePath(), path("memo.txt"));
+    QVERIFY(!editor.pane("Memo1")->isModified());
 }
 
 void TestPaneFiles::saveAsReplacesAnExistingFileWithoutAQuestion() {
@@ -293,10 +298,8 @@ void TestPaneFiles::openOfARealFileSavesItBackUnchanged_data() {
     const auto folder = realTextFolder();
     if (!folder)
         QSKIP("the real text files are not there (SHARED_TESTDATA)");
-    for (const char *name :
-         {"gakumon_CP932_CRLF.txt", "rashomon_pg_sjis_loneCR.txt",
-          "gakumon_SJIS-2004_CRLF_garbled.txt", "chuo-u_yomenai-moji_cp932_crlf.html"})
-        QTest::newRow(name) << folder->filePath(QString::fromLatin1(name));
+    for (const RealSample &sample : realSamples)
+        QTest::newRow(sample.name) << folder->filePath(QString::fromLatin1(sample.name));
 }
 
 void TestPaneFiles::openOfARealFileSavesItBackUnchanged() {
@@ -308,8 +311,8 @@ void TestPaneFiles::openOfARealFileSavesItBackUnchanged() {
     ModalAnswerer answers;
     answers.acceptPath(path("copy.txt"));
     editor.choose("SaveAs2");
-    const QByteArray expected = EditorTextFile::applyReadingRules(bytesOf(name), CodePage("CP932"));
-    QVERIFY(bytesOf(path("copy.txt")) == expected);
+    QCOMPARE(measuresOf(bytesOf(path("copy.txt"))),
+             measuresOf(realSample(QFileInfo(name).fileName())));
     QVERIFY(!editor.pane("Memo2")->toPlainText().isEmpty());
 }
 

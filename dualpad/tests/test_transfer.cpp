@@ -447,14 +447,16 @@ void TestTransfer::joinedSaveKeepsTheBytesOfRealFiles() {
         pane->setCodePage(cp932);
     scene.open(scene.left, leftPath);
     scene.open(scene.right, rightPath);
-    const QByteArray expected = EditorTextFile::applyReadingRules(bytesOf(leftPath), cp932) +
-                                EditorTextFile::applyReadingRules(bytesOf(rightPath), cp932);
-    QCOMPARE(scene.left->bytes() + scene.right->bytes(), expected);
+    const RealSample &leftSample = realSample(leftFile);
+    const RealSample &rightSample = realSample(rightFile);
+    QCOMPARE(measuresOf(scene.left->bytes()), measuresOf(leftSample));
+    QCOMPARE(measuresOf(scene.right->bytes()), measuresOf(rightSample));
 
     scene.joinedSave("joined.txt");
     const QByteArray joined = bytesOf(scene.path("joined.txt"));
-    QCOMPARE(joined.size(), expected.size());
-    QVERIFY(joined == expected);
+    QCOMPARE(joined.size(), leftSample.size + rightSample.size);
+    QCOMPARE(measuresOf(joined.first(leftSample.size)), measuresOf(leftSample));
+    QCOMPARE(measuresOf(joined.sliced(leftSample.size)), measuresOf(rightSample));
     // What the right pane left on the clipboard pastes back as the same bytes.
     scene.left->clear();
     scene.editor.choose("Paste1");

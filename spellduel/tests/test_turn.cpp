@@ -271,12 +271,16 @@ void TestTurn::finalSpellDuringARunningFinaleChangesNothing() {
     QVERIFY(fixture.timer()->isActive());
     const int remaining = fixture.timer()->remainingTime();
     fixture.control("en")->setGeometry(400, 100, 100, 100);
+    // Time passes, with no event handled, so no tick runs: a timer started again would have its
+    // whole interval once more, give or take the 5% by which a coarse timer may move.
+    QTest::qSleep(50);
     fixture.setCaptions("theend1=アルティマ");
     fixture.button("action")->click();
     QCOMPARE(fixture.field("iruhp")->text(), QStringLiteral("10000"));
     QVERIFY(fixture.timer()->isActive());
     // Not restarted: the running interval goes on counting down.
     QVERIFY(fixture.timer()->remainingTime() <= remaining);
+    QCOMPARE_LE(fixture.timer()->remainingTime(), fixture.timer()->interval() - 40);
     QCOMPARE(fixture.control("en")->geometry(), QRect(400, 100, 100, 100));
     QVERIFY(fixture.control("en")->isVisibleTo(&form));
 }

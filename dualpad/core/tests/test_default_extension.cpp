@@ -26,8 +26,6 @@ private slots:
                                        << "/home/user/メモ.txt";
         QTest::newRow("full-width stop is no dot") << "/home/user/メモ．"
                                                    << "/home/user/メモ．.txt";
-        QTest::newRow("applied once") << "/home/user/memo.txt"
-                                      << "/home/user/memo.txt";
         // Windows paths: a drive letter and backslashes, or the forward slashes Qt's dialogs give.
         QTest::newRow("Windows plain name") << "C:\\Users\\user\\memo"
                                             << "C:\\Users\\user\\memo.txt";
@@ -46,6 +44,12 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, saved);
         QCOMPARE(DefaultExtension::appliedTo(chosen), saved);
+    }
+    // A path the rule gave back, offered again and accepted, is saved as it is.
+    void appliedOnce_data() { appliedTo_data(); }
+    void appliedOnce() {
+        QFETCH(QString, saved);
+        QCOMPARE(DefaultExtension::appliedTo(saved), saved);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -266,16 +267,18 @@ void TestEditorTextFile::realFilesComeBackAfterTheRules_data() {
     const auto folder = realTextFolder();
     if (!folder)
         QSKIP("the real text files are not there (SHARED_TESTDATA)");
-    for (const QString &name : folder->entryList(QDir::Files))
-        QTest::newRow(qPrintable(name)) << folder->filePath(name);
+    for (const RealSample &sample : realSamples)
+        QTest::newRow(sample.name) << folder->filePath(QString::fromLatin1(sample.name));
 }
 
 void TestEditorTextFile::realFilesComeBackAfterTheRules() {
     QFETCH(QString, file);
+    if (!QFile::exists(file))
+        QSKIP("the shared test file is missing");
     const QByteArray raw = contents(file);
     const auto result = EditorTextFile::read(file, cp932);
     QCOMPARE(result.failure, QString());
-    QCOMPARE(result.bytes, EditorTextFile::applyReadingRules(raw, cp932));
+    QCOMPARE(measuresOf(result.bytes), measuresOf(realSample(QFileInfo(file).fileName())));
     // Each CR of these files ends a line: none follows a lead byte, and none stays alone.
     QCOMPARE(result.bytes.count("\r\n"), qMax(raw.count('\r'), raw.count('\n')));
     // What a pane shows of them is written back as the same bytes.

@@ -2,6 +2,7 @@
 #include "CodePageTable.h"
 #include "ExactText.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 using ExactText::replacementMark;
@@ -104,40 +105,50 @@ void TestExactText::decodeShowsAndEncodeGivesBack() {
 void TestExactText::everyCodeOfCodePage932() {
     const CodePage codePage("CP932");
     QByteArray bytes;
-    int invalid = 0;
     for (int lead = 0; lead < 256; ++lead) {
         if (!codePage.isLeadByte(lead)) {
             bytes.append(char(lead));
-            invalid += codePage.table().code(lead).kind == CodePageTable::Kind::Invalid;
             continue;
         }
-        for (int trail = 0; trail < 256; ++trail) {
+        for (int trail = 0; trail < 256; ++trail)
             bytes.append(char(lead)).append(char(trail));
-            invalid +=
-                codePage.table().code(lead << 8 | trail).kind == CodePageTable::Kind::Invalid;
-        }
     }
+    // The codes that are no character, counted once through the platform's converter itself:
+    // 15360 pairs of the 60 lead bytes less 9604 characters, and the single bytes 0xA0 and
+    // 0xFD..0xFF, and 0x80 where glibc rejects it.
+#ifdef Q_OS_WIN
+    const int noCharacter = 5760;
+#else
+    const int noCharacter = 5761;
+#endif
     const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
     // Lone CR and LF count among the marks: the pane would take them for line breaks.
-    QCOMPARE(decoded.text.count(QChar(replacementMark)), invalid + 2);
+    QCOMPARE(decoded.text.count(QChar(replacementMark)), noCharacter + 2);
     QVERIFY(ExactText::encode(decoded.text, decoded.spans, codePage) == bytes);
 }
 
 void TestExactText::everyDuplicateCodeKeepsItsBytes() {
     const CodePage codePage("CP932");
+    // Derives the table, which code() does not do itself.
+    QVERIFY(codePage.table().hasCodeTable());
     int duplicates = 0;
+    QByteArray shown; // each duplicate's bytes, then its character in UTF-8
     for (int code = 0x8100; code < 0x10000; ++code) {
         if (codePage.table().code(code).kind != CodePageTable::Kind::Duplicate)
             continue;
         ++duplicates;
         const QByteArray bytes = QByteArray(1, char(code >> 8)) + char(code);
         const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
-        QCOMPARE(decoded.text, QString(QChar(codePage.table().code(code).unit)));
+        QCOMPARE(decoded.text.size(), 1);
+        shown += bytes + decoded.text.toUtf8();
         QCOMPARE(ExactText::encode(decoded.text, decoded.spans, codePage), bytes);
         // Without its span the character is written as the converter writes it.
         QVERIFY(ExactText::encode(decoded.text, {}, codePage) != bytes);
     }
     QCOMPARE(duplicates, 398);
+    // The same on glibc and on Windows, taken once from the converters themselves.
+    QCOMPARE(QCryptographicHash::hash(shown, QCryptographicHash::Sha256).toHex(),
+             QByteArray("9356b43954a2c8ce77934c1d941ee80be3637118a6feaf452db02a0f53837489"));
 }
 
 void TestExactText::everyUnicodeCharacterInUtf8() {
