@@ -1,7 +1,6 @@
 #include "EditorTextFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <bitset>
@@ -13,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#else
+#include "WindowsFile.h"
 #endif
 
 namespace EditorTextFile {
@@ -205,8 +206,8 @@ ReadResult read(const QString &path, const CodePage &codePage) {
     if (!openRegularFile(file, path))
         return {{}, cannotOpen(path)};
 #else
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!WindowsFile::openForReading(file, path))
         return {{}, cannotOpen(path)};
 #endif
     if (!file.isSequential() && file.size() > maximumBytes)
@@ -241,12 +242,15 @@ QString write(const QString &path, const QByteArray &bytes) {
     }
     return writeInPlace(path, bytes);
 #else
-    QSaveFile file(path);
-    // Where the folder takes no new file, the file itself is written.
-    file.setDirectWriteFallback(true);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly))
+    switch (WindowsFile::write(path, bytes)) {
+    case WindowsFile::WriteOutcome::Written:
+        return {};
+    case WindowsFile::WriteOutcome::CannotCreate:
         return cannotCreate(path);
-    return saveThrough(file, path, bytes);
+    case WindowsFile::WriteOutcome::WriteError:
+        break;
+    }
+    return writeError();
 #endif
 }
 
