@@ -47,6 +47,11 @@ HANDLE openExclusively(const std::wstring &name, DWORD disposition) {
                        nullptr);
 }
 
+bool isReadOnly(const std::wstring &name) {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Replacing a file keeps its security, attributes and streams, but not its other names, and a
 // link (reparse point) would be replaced by a file.
 bool mayBeReplaced(HANDLE file, const std::wstring &name) {
@@ -142,7 +147,8 @@ bool openForReading(QFile &file, const QString &path) {
 
 WriteOutcome write(const QString &path, const QByteArray &bytes) {
     const auto name = nativeName(path);
-    if (!name)
+    // A read-only file stays as it is, even where the system would let this user write it.
+    if (!name || isReadOnly(*name))
         return WriteOutcome::CannotCreate;
     bool exists = false;
     {

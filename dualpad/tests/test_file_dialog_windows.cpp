@@ -24,33 +24,33 @@ QString textOf(HWND window) {
     return QString::fromWCharArray(text);
 }
 
+BOOL CALLBACK collectDialog(HWND window, LPARAM list) {
+    if (IsWindowVisible(window) && classOf(window) == u"#32770")
+        reinterpret_cast<QList<HWND> *>(list)->append(window);
+    return TRUE;
+}
+
 QList<HWND> dialogsOfThisThread() {
     QList<HWND> found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) {
-            if (IsWindowVisible(window) && classOf(window) == u"#32770")
-                reinterpret_cast<QList<HWND> *>(list)->append(window);
-            return TRUE;
-        },
-        LPARAM(&found));
+    EnumThreadWindows(GetCurrentThreadId(), collectDialog, LPARAM(&found));
     return found;
 }
 
+struct ChildSearch {
+    QString className;
+    QList<HWND> found;
+};
+
+BOOL CALLBACK collectChild(HWND child, LPARAM data) {
+    auto *search = reinterpret_cast<ChildSearch *>(data);
+    if (IsWindowVisible(child) && classOf(child) == search->className)
+        search->found.append(child);
+    return TRUE;
+}
+
 QList<HWND> descendantsOf(HWND window, const QString &className) {
-    struct Search {
-        QString className;
-        QList<HWND> found;
-    } search{className, {}};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) {
-            auto *search = reinterpret_cast<Search *>(data);
-            if (IsWindowVisible(child) && classOf(child) == search->className)
-                search->found.append(child);
-            return TRUE;
-        },
-        LPARAM(&search));
+    ChildSearch search{className, {}};
+    EnumChildWindows(window, collectChild, LPARAM(&search));
     return search.found;
 }
 

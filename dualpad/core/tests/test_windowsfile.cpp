@@ -49,6 +49,10 @@ private:
     HANDLE handle;
 };
 
+bool runsUnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 DWORD linksOf(const QString &path) {
     const HANDLE file = CreateFileW(nativeName(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -138,6 +142,8 @@ void TestWindowsFile::secondNameSeesTheSave() {
 
 // A file with one name is replaced by a new one that takes over what the old one was.
 void TestWindowsFile::attributesAreKept() {
+    if (runsUnderWine())
+        QSKIP("wine's ReplaceFileW hands on no attributes to the new file");
     const std::wstring file = nativeName(path("hidden.txt"));
     put(path("hidden.txt"), "old");
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
