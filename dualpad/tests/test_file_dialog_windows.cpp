@@ -1,6 +1,7 @@
 #include "PaneFileDialog.h"
 #include "WindowTest.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,12 +94,20 @@ public:
 
 private:
     void poll() {
+        // Where no system dialog comes, Qt's own is closed, so that the test fails, not hangs.
+        if (!answered && ++polls > 100) {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                modal->reject();
+        }
         for (HWND window : dialogsOfThisThread()) {
             if (window == dialog)
                 continue;
             if (answered || !answer(window)) {
                 otherWindows.append(textOf(window));
-                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                for (const HWND unexpected : {window, dialog}) {
+                    PostMessageW(unexpected, WM_COMMAND, IDNO, 0);
+                    PostMessageW(unexpected, WM_COMMAND, IDCANCEL, 0);
+                }
             }
         }
     }
@@ -129,6 +138,7 @@ private:
     QString path;
     QTimer timer;
     HWND dialog = nullptr;
+    int polls = 0;
 };
 
 } // namespace
