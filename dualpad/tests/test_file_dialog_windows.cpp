@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -151,6 +153,8 @@ class TestFileDialogWindows : public WindowTest {
 private slots:
     void init();
     void cleanup();
+    // First: Qt remembers the last folder of any dialog for the next one.
+    void firstRunOpensNoFolderOfTheProgram();
     void typedPathIsTaken_data();
     void typedPathIsTaken();
     void chosenPathIsOfferedNextTime();
@@ -225,6 +229,20 @@ void TestFileDialogWindows::chosenPathIsOfferedNextTime() {
     QCOMPARE(run(dialog, file, &seen), std::optional(file));
     QCOMPARE(run(dialog, QString(), &seen), std::optional(file));
     QCOMPARE(seen.offeredName, u"next.txt"_qs);
+}
+
+// With nothing chosen yet, the system picks the folder: not the working folder, which is the
+// program's own when it is started from the desktop.
+void TestFileDialogWindows::firstRunOpensNoFolderOfTheProgram() {
+    const QString working = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+    QVERIFY(QDir::setCurrent(directory->path()));
+    PaneFileDialog dialog(u"Dialog"_qs, PaneFileDialog::Purpose::Open, window.get());
+    SeenDialog seen;
+    const auto taken = run(dialog, u"bare.txt"_qs, &seen);
+    QVERIFY(taken);
+    QVERIFY2(QFileInfo(*taken).absolutePath() != QFileInfo(directory->path()).absoluteFilePath(),
+             qPrintable(*taken));
 }
 
 DUALPAD_TEST_MAIN(TestFileDialogWindows)
