@@ -32,8 +32,8 @@ bool PaneFileDialog::execute() {
 void PaneFileDialog::configure(QFileDialog &dialog) const {
     dialog.setObjectName(name);
     // The file-type list shows the types' names only, as the filters below are named.
-    QFileDialog::Options options = QFileDialog::DontConfirmOverwrite |
-                                   QFileDialog::HideNameFilterDetails;
+    QFileDialog::Options options =
+        QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails;
     if (!usesSystemDialog())
         options |= QFileDialog::DontUseNativeDialog;
     dialog.setOptions(options);

@@ -67,7 +67,8 @@ WriteOutcome writeThrough(HANDLE file, const QByteArray &bytes) {
     if (type == FILE_TYPE_PIPE)
         return WriteOutcome::CannotCreate;
     const bool onDisk = type == FILE_TYPE_DISK;
-    if (onDisk && (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(file)))
+    if (onDisk &&
+        (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(file)))
         return WriteOutcome::CannotCreate;
     for (qsizetype done = 0; done < bytes.size();) {
         DWORD written = 0;

@@ -84,7 +84,8 @@ struct SeenDialog {
 // overwriting, a notice of a missing file) is recorded and cancelled.
 class SystemDialogAnswerer {
 public:
-    explicit SystemDialogAnswerer(const QString &path) : path(path) {
+    explicit SystemDialogAnswerer(const QString &path)
+        : path(path) {
         timer.setInterval(100);
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
         timer.start();

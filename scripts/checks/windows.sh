@@ -3,9 +3,17 @@
 # tests under wine, then starts each program from the zip on the X server in DISPLAY, waits for
 # its window with its caption, closes it and expects a clean exit, and reads the icons, the
 # version record, the manifest and the subsystem back from the built executables.
+#   scripts/checks/windows.sh [i686|x86_64]
+# ./test checks the 32-bit zip; the 64-bit one is checked by hand, as its Qt takes another 34
+# processor-minutes to build the first time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-arch=i686
+arch=${1:-i686}
+case $arch in
+i686) ;;
+x86_64) "$top/scripts/ensure-packages" wine64 ;;
+*) echo "usage: scripts/checks/windows.sh [i686|x86_64]" >&2; exit 2 ;;
+esac
 build=$top/build/windows-$arch
 
 zip=$("$top/scripts/windows/package" "$arch")

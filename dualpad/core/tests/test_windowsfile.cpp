@@ -57,7 +57,8 @@ DWORD linksOf(const QString &path) {
     const HANDLE file = CreateFileW(nativeName(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    const bool known =
+        file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     return known ? information.nNumberOfLinks : 0;
@@ -94,8 +95,7 @@ void TestWindowsFile::sharingWithOtherPrograms_data() {
     QTest::addColumn<DWORD>("access");
     QTest::addColumn<DWORD>("sharing");
     QTest::addColumn<bool>("readable");
-    QTest::newRow("read, others may read")
-        << DWORD(GENERIC_READ) << DWORD(FILE_SHARE_READ) << true;
+    QTest::newRow("read, others may read") << DWORD(GENERIC_READ) << DWORD(FILE_SHARE_READ) << true;
     QTest::newRow("read, others may read and write")
         << DWORD(GENERIC_READ) << DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE) << true;
     QTest::newRow("written, others may read and write")
