@@ -3,6 +3,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+// The system's own dialogs on Windows, as its users know them. Elsewhere Qt's, the same on every
+// desktop: a platform's dialog may ask before overwriting or add a suffix of its own.
+bool usesSystemDialog() {
+    return QGuiApplication::platformName() == u"windows";
+}
+} // namespace
 
 PaneFileDialog::PaneFileDialog(const QString &name, Purpose purpose, QWidget *parent)
     : name(name)
@@ -23,8 +32,11 @@ bool PaneFileDialog::execute() {
 void PaneFileDialog::configure(QFileDialog &dialog) const {
     dialog.setObjectName(name);
     // The file-type list shows the types' names only, as the filters below are named.
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
-                      QFileDialog::HideNameFilterDetails);
+    QFileDialog::Options options =
+        QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails;
+    if (!usesSystemDialog())
+        options |= QFileDialog::DontUseNativeDialog;
+    dialog.setOptions(options);
     dialog.setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
     // A typed name of a file that does not exist is accepted; opening it then fails visibly.
@@ -36,5 +48,9 @@ void PaneFileDialog::configure(QFileDialog &dialog) const {
     if (!chosenPath.isEmpty()) {
         dialog.setDirectory(QFileInfo(chosenPath).absolutePath());
         dialog.selectFile(chosenPath);
+    } else if (usesSystemDialog()) {
+        // Qt would hand the system dialog the working folder, which is the program's own folder
+        // when it is started from the desktop; with none the system picks the folder it knows.
+        dialog.setDirectory(QString());
     }
 }

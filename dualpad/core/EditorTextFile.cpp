@@ -6,9 +6,9 @@
 #ifdef Q_OS_UNIX
 #include "PosixTextFile.h"
 #else
+#include "WindowsFile.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #endif
 
 namespace EditorTextFile {
@@ -60,18 +60,6 @@ QByteArray readCapped(QFile &file) {
     }
     return bytes;
 }
-
-// Writes all the bytes through a save file and commits it.
-QString saveThrough(QSaveFile &file, const QString &path, const QByteArray &bytes) {
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return writeError();
-    }
-    if (!file.commit())
-        return file.error() == QFileDevice::RenameError ? cannotCreate(path) : writeError();
-    return {};
-}
-
 #endif
 
 } // namespace
@@ -140,8 +128,8 @@ ReadResult read(const QString &path, const CodePage &codePage) {
         return {{}, messageOf(file.failure, path)};
     const QByteArray &raw = file.raw;
 #else
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!WindowsFile::openForReading(file, path))
         return {{}, cannotOpen(path)};
     if (!file.isSequential() && file.size() > maximumBytes)
         return {{}, tooLarge()};
@@ -161,12 +149,15 @@ QString write(const QString &path, const QByteArray &bytes) {
 #ifdef Q_OS_UNIX
     return messageOf(PosixTextFile::write(path, bytes), path);
 #else
-    QSaveFile file(path);
-    // Where the folder takes no new file, the file itself is written.
-    file.setDirectWriteFallback(true);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly))
+    switch (WindowsFile::write(path, bytes)) {
+    case WindowsFile::WriteOutcome::Written:
+        return {};
+    case WindowsFile::WriteOutcome::CannotCreate:
         return cannotCreate(path);
-    return saveThrough(file, path, bytes);
+    case WindowsFile::WriteOutcome::WriteError:
+        break;
+    }
+    return writeError();
 #endif
 }
 

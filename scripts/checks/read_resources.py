@@ -4,15 +4,36 @@ program (.exe, .dll) holds, one fact a line, so that a check can compare it with
 text.
 
 Icons are reported as the file they were made from when their pixels match it byte for
-byte; the version record is decoded down to its numbers, strings and translations.
+byte; the version record is decoded down to its numbers, strings and translations; the manifest
+down to what it asks of the system, each in the namespace the system reads it from.
 
 Usage: read_resources.py FILE.res|FILE.exe [ICON.ico ...]
 """
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
-RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
-TYPE_NAMES = {RT_ICON: "ICON", RT_GROUP_ICON: "GROUP_ICON", RT_VERSION: "VERSION"}
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+TYPE_NAMES = {RT_ICON: "ICON", RT_GROUP_ICON: "GROUP_ICON", RT_VERSION: "VERSION", RT_MANIFEST: "MANIFEST"}
+
+ASSEMBLY = "{urn:schemas-microsoft-com:asm.v1}"
+APPLICATION = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+SETTINGS = "{http://schemas.microsoft.com/SMI/"
+# The elements that only hold others.
+MANIFEST_CONTAINERS = {
+    ASSEMBLY + "assembly", ASSEMBLY + "dependency", ASSEMBLY + "dependentAssembly",
+    APPLICATION + "trustInfo", APPLICATION + "security", APPLICATION + "requestedPrivileges",
+    COMPATIBILITY + "compatibility", COMPATIBILITY + "application",
+    APPLICATION + "application", APPLICATION + "windowsSettings",
+}
+SUPPORTED_OS = {
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}": "Windows Vista",
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
 
 
 IMAGE_DIRECTORY_ENTRY_RESOURCE = 2
@@ -133,6 +154,31 @@ def describe_version(body):
     return lines
 
 
+def describe_manifest(body):
+    """One line for each thing the manifest asks; an element the system would not read where it
+    stands (a misspelt name, a wrong namespace) shows as an unknown element."""
+    root = ElementTree.fromstring(body.rstrip(b"\0"))
+    parents = {child: parent for parent in root.iter() for child in parent}
+    lines = [f"manifest assembly version {root.get('manifestVersion')}"]
+    for element in root.iter():
+        tag, parent = element.tag, parents.get(element)
+        if tag in MANIFEST_CONTAINERS:
+            continue
+        if tag == APPLICATION + "requestedExecutionLevel":
+            lines.append(f"manifest execution level {element.get('level')} uiAccess {element.get('uiAccess')}")
+        elif tag == COMPATIBILITY + "supportedOS":
+            lines.append(f"manifest supported {SUPPORTED_OS.get(element.get('Id'), element.get('Id'))}")
+        elif parent is not None and parent.tag == APPLICATION + "windowsSettings" and tag.startswith(SETTINGS):
+            namespace, name = tag[len(SETTINGS):].split("}")
+            lines.append(f"manifest setting {name} ({namespace}) {element.text.strip()}")
+        elif tag == ASSEMBLY + "assemblyIdentity" and parent.tag == ASSEMBLY + "dependentAssembly":
+            names = ("type", "name", "version", "processorArchitecture", "publicKeyToken", "language")
+            lines.append("manifest dependency " + " ".join(str(element.get(name)) for name in names))
+        else:
+            lines.append(f"manifest unknown element {tag}")
+    return lines
+
+
 def icon_images(path):
     data = open(path, "rb").read()
     _, _, count = struct.unpack_from("<HHH", data)
@@ -157,6 +203,8 @@ def main():
         print(line)
         if type_id == RT_VERSION:
             print("\n".join(describe_version(body)))
+        elif type_id == RT_MANIFEST:
+            print("\n".join(describe_manifest(body)))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compiles the Windows resource scripts of both programs with the cross resource compilers
 # (32- and 64-bit) and checks that the compiled resources hold the icons and the editor's
-# version record with the right numbers and Japanese texts.
+# version record with the right numbers and Japanese texts, and the application manifest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
@@ -25,4 +25,4 @@ for target in i686 x86_64; do
     compile_and_compare "$target" dualpad
     compile_and_compare "$target" spellduel
 done
-echo "resources.sh: both resource scripts compile and hold the expected icons and version record"
+echo "resources.sh: both resource scripts compile and hold the expected icons, version record and manifest"

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # The Windows programs: builds Qt for Windows (cached) and both programs with it, runs their
 # tests under wine, then starts each program from the zip on the X server in DISPLAY, waits for
-# its window with its caption, closes it and expects a clean exit, and reads the icons and the
-# version record back from the built executables.
+# its window with its caption, closes it and expects a clean exit, and reads the icons, the
+# version record, the manifest and the subsystem back from the built executables.
+#   scripts/checks/windows.sh [i686|x86_64]
+# ./test checks the 32-bit zip; the 64-bit one is checked by hand, as its Qt takes another 34
+# processor-minutes to build the first time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-arch=i686
+arch=${1:-i686}
+case $arch in
+i686) ;;
+x86_64) "$top/scripts/ensure-packages" wine64 ;;
+*) echo "usage: scripts/checks/windows.sh [i686|x86_64]" >&2; exit 2 ;;
+esac
 build=$top/build/windows-$arch
 
 zip=$("$top/scripts/windows/package" "$arch")
@@ -61,8 +69,8 @@ fi
 start_and_close spellduel.exe ソルベリカ
 start_and_close dualpad.exe ミルフェア
 
-# The resources as the programs carry them, icons and dualpad's version record, read back from
-# the executables of the zip.
+# The resources as the programs carry them (icons, dualpad's version record, the manifest) and
+# their subsystem, read back from the executables of the zip.
 cd "$top"
 for program in spellduel dualpad; do
     if ! diff -u "scripts/checks/expected/$program-resources.txt" \
@@ -70,5 +78,10 @@ for program in spellduel dualpad; do
         echo "windows.sh: $program.exe holds other resources" >&2
         exit 1
     fi
+    subsystem=$(python3 scripts/checks/read_subsystem.py "$folder/$program.exe")
+    if [[ $subsystem != "2 GUI" ]]; then
+        echo "windows.sh: $program.exe is built for the subsystem $subsystem, not as a GUI program" >&2
+        exit 1
+    fi
 done
-echo "windows.sh: both programs carry their icons, and dualpad.exe its version record"
+echo "windows.sh: both programs are GUI programs and carry their icons and manifest, and dualpad.exe its version record"

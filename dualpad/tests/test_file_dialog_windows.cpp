@@ -1,0 +1,250 @@
+#include "PaneFileDialog.h"
+#include "WindowTest.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+#include <windows.h>
+
+namespace {
+
+QString classOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return QString::fromWCharArray(name);
+}
+
+QString textOf(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return QString::fromWCharArray(text);
+}
+
+BOOL CALLBACK collectDialog(HWND window, LPARAM list) {
+    if (IsWindowVisible(window) && classOf(window) == u"#32770")
+        reinterpret_cast<QList<HWND> *>(list)->append(window);
+    return TRUE;
+}
+
+QList<HWND> dialogsOfThisThread() {
+    QList<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), collectDialog, LPARAM(&found));
+    return found;
+}
+
+struct ChildSearch {
+    QString className;
+    QList<HWND> found;
+};
+
+BOOL CALLBACK collectChild(HWND child, LPARAM data) {
+    auto *search = reinterpret_cast<ChildSearch *>(data);
+    if (IsWindowVisible(child) && classOf(child) == search->className)
+        search->found.append(child);
+    return TRUE;
+}
+
+QList<HWND> descendantsOf(HWND window, const QString &className) {
+    ChildSearch search{className, {}};
+    EnumChildWindows(window, collectChild, LPARAM(&search));
+    return search.found;
+}
+
+QStringList itemsOf(HWND comboBox) {
+    QStringList items;
+    const auto count = SendMessageW(comboBox, CB_GETCOUNT, 0, 0);
+    for (WPARAM index = 0; index < WPARAM(count); ++index) {
+        wchar_t item[256] = {};
+        if (SendMessageW(comboBox, CB_GETLBTEXTLEN, index, 0) < 256)
+            SendMessageW(comboBox, CB_GETLBTEXT, index, LPARAM(item));
+        items.append(QString::fromWCharArray(item));
+    }
+    return items;
+}
+
+const QStringList fileTypes{u"テキスト文書"_qs, u"HTML文書"_qs, u"すべてのファイル"_qs};
+
+// What the system's file dialog showed.
+struct SeenDialog {
+    QStringList types;
+    QString selectedType;
+    QString offeredName; // in the file name box
+};
+
+// Answers the system's file dialog that the next run of a dialog opens, from a timer that runs
+// in the dialog's own message loop: reads what it shows, types the path into its name box, if
+// one is given, and presses its OK button. Any other window that then opens (a question before
+// overwriting, a notice of a missing file) is recorded and cancelled.
+class SystemDialogAnswerer {
+public:
+    explicit SystemDialogAnswerer(const QString &path)
+        : path(path) {
+        timer.setInterval(100);
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start();
+    }
+
+    SeenDialog seen;
+    bool answered = false;
+    QStringList otherWindows;
+
+private:
+    void poll() {
+        // Where no system dialog comes, Qt's own is closed, so that the test fails, not hangs.
+        if (!answered && ++polls > 100) {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                modal->reject();
+        }
+        for (HWND window : dialogsOfThisThread()) {
+            if (window == dialog)
+                continue;
+            if (answered || !answer(window)) {
+                otherWindows.append(textOf(window));
+                for (const HWND unexpected : {window, dialog}) {
+                    PostMessageW(unexpected, WM_COMMAND, IDNO, 0);
+                    PostMessageW(unexpected, WM_COMMAND, IDCANCEL, 0);
+                }
+            }
+        }
+    }
+
+    // False for a window that is no file dialog of the editor.
+    bool answer(HWND window) {
+        HWND types = nullptr;
+        for (HWND comboBox : descendantsOf(window, u"ComboBox"_qs)) {
+            if (itemsOf(comboBox).contains(fileTypes.constFirst()))
+                types = comboBox;
+        }
+        const QList<HWND> nameBoxes = descendantsOf(window, u"Edit"_qs);
+        if (!types || nameBoxes.isEmpty())
+            return false;
+        seen.types = itemsOf(types);
+        const auto selected = SendMessageW(types, CB_GETCURSEL, 0, 0);
+        seen.selectedType = selected >= 0 ? seen.types.value(int(selected)) : QString();
+        seen.offeredName = textOf(nameBoxes.constFirst());
+        if (!path.isEmpty())
+            SetWindowTextW(nameBoxes.constFirst(), reinterpret_cast<const wchar_t *>(path.utf16()));
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     LPARAM(GetDlgItem(window, IDOK)));
+        dialog = window;
+        answered = true;
+        return true;
+    }
+
+    QString path;
+    QTimer timer;
+    HWND dialog = nullptr;
+    int polls = 0;
+};
+
+} // namespace
+
+// On the windows platform the editor's open and save dialogs are the system's own, with the rules
+// of its own dialogs elsewhere, seen and answered through the system's window calls.
+class TestFileDialogWindows : public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    // First: Qt remembers the last folder of any dialog for the next one.
+    void firstRunOpensNoFolderOfTheProgram();
+    void typedPathIsTaken_data();
+    void typedPathIsTaken();
+    void chosenPathIsOfferedNextTime();
+
+private:
+    // Runs the dialog, answered with the path typed in; the path it took, or none if cancelled.
+    std::optional<QString> run(PaneFileDialog &dialog, const QString &typed, SeenDialog *seen);
+
+    std::unique_ptr<QTemporaryDir> directory;
+    std::unique_ptr<QWidget> window;
+};
+
+void TestFileDialogWindows::init() {
+    directory = std::make_unique<QTemporaryDir>();
+    QVERIFY(directory->isValid());
+    window = std::make_unique<QWidget>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestFileDialogWindows::cleanup() {
+    window.reset();
+    WindowTest::cleanup();
+}
+
+std::optional<QString> TestFileDialogWindows::run(PaneFileDialog &dialog, const QString &typed,
+                                                  SeenDialog *seen) {
+    SystemDialogAnswerer answerer(typed);
+    const bool accepted = dialog.execute();
+    *seen = answerer.seen;
+    [&] {
+        QVERIFY2(answerer.answered, "no system file dialog opened");
+        QCOMPARE(answerer.otherWindows, QStringList());
+    }();
+    return accepted ? std::optional(dialog.fileName()) : std::nullopt;
+}
+
+// An existing file is taken without a question, and so is a missing one; the type list shows the
+// types by name, the first selected.
+void TestFileDialogWindows::typedPathIsTaken_data() {
+    QTest::addColumn<PaneFileDialog::Purpose>("purpose");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("open, existing file") << PaneFileDialog::Purpose::Open << true;
+    QTest::newRow("open, missing file") << PaneFileDialog::Purpose::Open << false;
+    QTest::newRow("save, existing file") << PaneFileDialog::Purpose::Save << true;
+    QTest::newRow("save, new file") << PaneFileDialog::Purpose::Save << false;
+}
+
+void TestFileDialogWindows::typedPathIsTaken() {
+    QFETCH(PaneFileDialog::Purpose, purpose);
+    QFETCH(bool, exists);
+    const QString file = QDir::toNativeSeparators(directory->filePath(u"メモ.txt"_qs));
+    if (exists) {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+    }
+    PaneFileDialog dialog(u"Dialog"_qs, purpose, window.get());
+    SeenDialog seen;
+    const auto taken = run(dialog, file, &seen);
+    QCOMPARE(seen.types, fileTypes);
+    QCOMPARE(seen.selectedType, fileTypes.constFirst());
+    QCOMPARE(seen.offeredName, QString());
+    QCOMPARE(taken, std::optional(file));
+    QCOMPARE(QFile::exists(file), exists);
+}
+
+// The next run offers the name chosen before, in its folder: taken as it is, it is the same path.
+void TestFileDialogWindows::chosenPathIsOfferedNextTime() {
+    const QString file = QDir::toNativeSeparators(directory->filePath(u"next.txt"_qs));
+    PaneFileDialog dialog(u"Dialog"_qs, PaneFileDialog::Purpose::Save, window.get());
+    SeenDialog seen;
+    QCOMPARE(run(dialog, file, &seen), std::optional(file));
+    QCOMPARE(run(dialog, QString(), &seen), std::optional(file));
+    QCOMPARE(seen.offeredName, u"next.txt"_qs);
+}
+
+// With nothing chosen yet, the system picks the folder: not the working folder, which is the
+// program's own when it is started from the desktop.
+void TestFileDialogWindows::firstRunOpensNoFolderOfTheProgram() {
+    const QString working = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(working); });
+    QVERIFY(QDir::setCurrent(directory->path()));
+    PaneFileDialog dialog(u"Dialog"_qs, PaneFileDialog::Purpose::Open, window.get());
+    SeenDialog seen;
+    const auto taken = run(dialog, u"bare.txt"_qs, &seen);
+    QVERIFY(taken);
+    QVERIFY2(QFileInfo(*taken).absolutePath() != QFileInfo(directory->path()).absoluteFilePath(),
+             qPrintable(*taken));
+}
+
+DUALPAD_TEST_MAIN(TestFileDialogWindows)
+#include "test_file_dialog_windows.moc"
