@@ -1,5 +1,6 @@
 #include "BattleEndBox.h"
 
+#include "FrameCentring.h"
 #include "ProgramTitle.h"
 
 #include <QCoreApplication>
@@ -22,12 +23,25 @@ void wrapAtHalfTheScreen(QMessageBox &box) {
     label->setMaximumWidth(halfScreen);
 }
 
+// A box that opens with its frame, and not its client area, in the middle of the screen.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        // The base class settles the box's size here, so the frame is known only afterwards.
+        QMessageBox::showEvent(event);
+        FrameCentring::centreOnScreen(*this);
+    }
+};
+
 } // namespace
 
 void showBattleEndBox(const QString &text) {
-    // Without a parent the box opens centred on the screen and blocks the whole application.
-    QMessageBox box(QMessageBox::NoIcon, programTitle(QCoreApplication::applicationFilePath()),
-                    text);
+    // Without a parent the box blocks the whole application.
+    CentredBox box(QMessageBox::NoIcon, programTitle(QCoreApplication::applicationFilePath()),
+                   text);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

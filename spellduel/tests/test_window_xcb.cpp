@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
 
 #include <memory>
+#include <optional>
 
 // What only a real X server shows: the title the window manager gets, the frame's bounds,
 // the fonts that really render, and tooltips driven by real pointer events.
@@ -28,11 +30,44 @@ private slots:
     void outerBoundsUnderAWindowManager();
     void boxTextWrapsAtHalfTheScreen_data();
     void boxTextWrapsAtHalfTheScreen();
+    void boxOpensCentredByItsFrame_data();
+    void boxOpensCentredByItsFrame();
     void cleanupTestCase();
 
 private:
     QProcess windowManager;
 };
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The frame the window manager has put around a shown window, as other clients see it: the
+// window's place on the screen widened by the frame extents the window manager published.
+std::optional<QRect> frameFromWindowManager(const QWidget &window) {
+    const QString id = QString::number(window.winId());
+    const QStringList extents =
+        run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+    const QString info = run("xwininfo", {"-id", id});
+    const auto field = [&](const char *name) {
+        const QRegularExpression line(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"));
+        return line.match(info).captured(1).toInt();
+    };
+    if (extents.size() != 4 || !info.contains(QLatin1String("IsViewable")))
+        return std::nullopt;
+    const QMargins frame(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(),
+                         extents[3].toInt());
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"))
+        .marginsAdded(frame);
+}
+
+} // namespace
 
 void TestWindowXcb::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -175,6 +210,46 @@ void TestWindowXcb::boxTextWrapsAtHalfTheScreen() {
     QVERIFY(labelSizes[1].height() >= 2 * lineHeight);
     panel.reset();
     QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry(), screen->geometry(), 5000);
+}
+
+void TestWindowXcb::boxOpensCentredByItsFrame_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("overTheWindow");
+    QTest::newRow("one line over the battle window") << winMessage(1) << true;
+    QTest::newRow("wrapped over the battle window") << winMessage(1).repeated(12) << true;
+    QTest::newRow("one line alone") << lossMessage() << false;
+}
+
+// Qt places a box without a parent by a guessed title-bar height; the window manager's frame
+// is what the player sees centred.
+void TestWindowXcb::boxOpensCentredByItsFrame() {
+    if (windowManager.state() != QProcess::Running ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        QSKIP("needs openbox, xprop and xwininfo");
+    QFETCH(QString, text);
+    QFETCH(bool, overTheWindow);
+    FormFixture fixture;
+    if (overTheWindow)
+        QVERIFY(fixture.show());
+    bool framed = false;
+    QRect frame;
+    QSize client;
+    BoxAnswerer answerer([&](QMessageBox *box) {
+        framed = QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> seen = frameFromWindowManager(*box);
+                frame = seen.value_or(QRect());
+                return seen.has_value();
+            },
+            5000);
+        client = box->size();
+    });
+    showBattleEndBox(text);
+    QVERIFY2(framed, "the window manager framed the box");
+    QVERIFY2(frame.size() != client, "the frame is wider than the box");
+    const QPoint offCentre = frame.center() - QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1, %2 off").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 void TestWindowXcb::cleanupTestCase() {
