@@ -1,7 +1,8 @@
 #include "CentredMessageBox.h"
 
+#include "FrameCentring.h"
+
 #include <QPushButton>
-#include <QScreen>
 
 CentredMessageBox::CentredMessageBox(QWidget *parent, const QString &caption, const QString &text,
                                      Icon icon)
@@ -18,7 +19,5 @@ QPushButton *CentredMessageBox::appendButton(const QString &text) {
 void CentredMessageBox::showEvent(QShowEvent *event) {
     // The base class settles the box's size here, so the centre is known only afterwards.
     QMessageBox::showEvent(event);
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->geometry().center());
-    move(frame.topLeft());
+    FrameCentring::centreOn(*this, *screen());
 }
