@@ -2,6 +2,7 @@
 #include "BattleEndBox.h"
 #include "BoxAnswerer.h"
 #include "OpponentMove.h"
+#include "ProgramTitle.h"
 #include "SpellCatalogue.h"
 #include "WindowTest.h"
 
@@ -25,6 +26,8 @@ class TestWindowXcb : public WindowTest {
 private slots:
     void initTestCase();
     void titleIsExactlyTheCaption();
+    void iconNameIsTheProgramTitle_data();
+    void iconNameIsTheProgramTitle();
     void everyJapaneseTextHasGlyphs();
     void hintedButtonsShowTheirTooltipForAWhile();
     void outerBoundsUnderAWindowManager();
@@ -89,6 +92,29 @@ void TestWindowXcb::titleIsExactlyTheCaption() {
     QVERIFY(xprop.waitForFinished());
     QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ソルベリカ\""));
+}
+
+void TestWindowXcb::iconNameIsTheProgramTitle_data() {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("type");
+    // The name a taskbar shows for the window, not its caption, in both conventions.
+    QTest::newRow("ICCCM") << "WM_ICON_NAME"
+                           << "STRING";
+    QTest::newRow("EWMH") << "_NET_WM_ICON_NAME"
+                          << "UTF8_STRING";
+}
+
+void TestWindowXcb::iconNameIsTheProgramTitle() {
+    if (QStandardPaths::findExecutable("xprop").isEmpty())
+        QSKIP("xprop is not installed");
+    QFETCH(QString, property);
+    QFETCH(QString, type);
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    const QString title = programTitle(QCoreApplication::applicationFilePath());
+    QCOMPARE(title, QStringLiteral("spellduel_test_window_xcb"));
+    QCOMPARE(run("xprop", {"-id", QString::number(fixture.window().winId()), property}).trimmed(),
+             QStringLiteral("%1(%2) = \"%3\"").arg(property, type, title));
 }
 
 void TestWindowXcb::everyJapaneseTextHasGlyphs() {
