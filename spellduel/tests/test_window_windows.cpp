@@ -1,13 +1,18 @@
+#include "BattleEnd.h"
+#include "BoxAnswerer.h"
 #include "ProgramTitle.h"
 #include "WindowTest.h"
+
+#include <QScreen>
 
 #include <QTest>
 
 #include <windows.h>
 
-// The taskbar button on Windows: it belongs to the application's window, titled with the
-// program title, which owns the battle window and minimises with it.
-class TestTaskbarWindows : public WindowTest {
+// What only the windows platform shows: the taskbar button, which belongs to the application's
+// window, titled with the program title, that owns the battle window and minimises with it; and
+// the frame the system draws around the battle-end box.
+class TestWindowWindows : public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -15,6 +20,7 @@ private slots:
     void buttonShowsTheProgramTitle_data();
     void buttonShowsTheProgramTitle();
     void minimisingHidesTheWindowWithItsApplication();
+    void boxOpensCentredByItsFrame();
 };
 
 namespace {
@@ -31,19 +37,19 @@ HWND handleOf(const QWidget &window) {
 
 } // namespace
 
-void TestTaskbarWindows::initTestCase() {
+void TestWindowWindows::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("windows"))
         QSKIP("needs the windows platform");
 }
 
-void TestTaskbarWindows::buttonShowsTheProgramTitle_data() {
+void TestWindowWindows::buttonShowsTheProgramTitle_data() {
     QTest::addColumn<int>("showings");
     QTest::newRow("first showing") << 1;
     // Qt sets a window's owner anew each time it shows it.
     QTest::newRow("shown again") << 2;
 }
 
-void TestTaskbarWindows::buttonShowsTheProgramTitle() {
+void TestWindowWindows::buttonShowsTheProgramTitle() {
     QFETCH(int, showings);
     FormFixture fixture;
     for (int showing = 0; showing < showings; ++showing) {
@@ -54,7 +60,7 @@ void TestTaskbarWindows::buttonShowsTheProgramTitle() {
     const HWND owner = GetWindow(battle, GW_OWNER);
     QVERIFY2(owner, "the battle window has an owner");
     QCOMPARE(textOf(owner), programTitle(QCoreApplication::applicationFilePath()));
-    QCOMPARE(textOf(owner), QStringLiteral("spellduel_test_taskbar_windows"));
+    QCOMPARE(textOf(owner), QStringLiteral("spellduel_test_window_windows"));
     QCOMPARE(textOf(battle), QStringLiteral("ソルベリカ"));
     // What gives the owner the button and the battle window none.
     QVERIFY(IsWindowVisible(owner));
@@ -65,7 +71,7 @@ void TestTaskbarWindows::buttonShowsTheProgramTitle() {
     QCOMPARE(QSize(bounds.right - bounds.left, bounds.bottom - bounds.top), QSize(0, 0));
 }
 
-void TestTaskbarWindows::minimisingHidesTheWindowWithItsApplication() {
+void TestWindowWindows::minimisingHidesTheWindowWithItsApplication() {
     FormFixture fixture;
     QVERIFY(fixture.show());
     const HWND battle = handleOf(fixture.window());
@@ -83,5 +89,24 @@ void TestTaskbarWindows::minimisingHidesTheWindowWithItsApplication() {
     QCOMPARE(GetWindow(battle, GW_OWNER), owner);
 }
 
-SPELLDUEL_TEST_MAIN(TestTaskbarWindows)
-#include "test_taskbar_windows.moc"
+void TestWindowWindows::boxOpensCentredByItsFrame() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    RECT frame{}, client{};
+    BoxAnswerer answerer([&](QMessageBox *box) {
+        if (!QTest::qWaitForWindowExposed(box))
+            return;
+        GetWindowRect(handleOf(*box), &frame);
+        GetClientRect(handleOf(*box), &client);
+    });
+    showBattleEndBox(winMessage(1));
+    QCOMPARE(answerer.answered(), 1);
+    const QRect seen(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    QVERIFY2(seen.height() > client.bottom, "the system framed the box");
+    const QPoint offCentre = seen.center() - QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1, %2 off").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+SPELLDUEL_TEST_MAIN(TestWindowWindows)
+#include "test_window_windows.moc"
