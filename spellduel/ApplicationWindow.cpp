@@ -19,15 +19,11 @@ ATOM registerClass(HINSTANCE instance, WNDPROC procedure) {
     return RegisterClassExW(&windowClass);
 }
 
-// The window to activate for the application: the box open over the main window, or the main
-// window itself.
+// The window to activate for the application: the window it last activated, or the main window.
+// Qt brings forward a box that blocks the window.
 HWND lastActive(HWND owner, HWND mainWindow) {
-    HWND popup = GetLastActivePopup(owner);
-    if (popup == owner)
-        popup = mainWindow;
-    if (!IsWindowEnabled(popup))
-        popup = GetLastActivePopup(popup);
-    return popup;
+    const HWND popup = GetLastActivePopup(owner);
+    return popup == owner ? mainWindow : popup;
 }
 
 void setOwner(HWND window, HWND owner) {

@@ -3,11 +3,12 @@
 #include "FrameCentring.h"
 #include "ProgramTitle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -47,6 +48,12 @@ void showBattleEndBox(const QString &text) {
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // Owned by the window the player is in, so that on Windows the box has no taskbar button
+    // of its own.
+    if (const QWidget *window = QApplication::activeWindow()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(window->windowHandle());
+    }
     wrapAtHalfTheScreen(box);
     box.exec();
 }

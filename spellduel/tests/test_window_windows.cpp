@@ -20,6 +20,9 @@ private slots:
     void buttonShowsTheProgramTitle_data();
     void buttonShowsTheProgramTitle();
     void minimisingHidesTheWindowWithItsApplication();
+    void buttonActivatesTheBattleWindow_data();
+    void buttonActivatesTheBattleWindow();
+    void buttonsCloseClosesTheBattleWindow();
     void boxOpensCentredByItsFrame();
 };
 
@@ -87,6 +90,53 @@ void TestWindowWindows::minimisingHidesTheWindowWithItsApplication() {
     QTRY_VERIFY(IsWindowVisible(battle));
     QVERIFY(!IsIconic(owner));
     QCOMPARE(GetWindow(battle, GW_OWNER), owner);
+}
+
+void TestWindowWindows::buttonActivatesTheBattleWindow_data() {
+    QTest::addColumn<bool>("boxOpen");
+    QTest::newRow("the battle window") << false;
+    // The battle window takes no input while the box is open.
+    QTest::newRow("the box open over it") << true;
+}
+
+void TestWindowWindows::buttonActivatesTheBattleWindow() {
+    QFETCH(bool, boxOpen);
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    const HWND battle = handleOf(fixture.window());
+    const HWND owner = GetWindow(battle, GW_OWNER);
+    QVERIFY(owner);
+    // As clicking the button activates the window it belongs to.
+    const auto activated = [owner](HWND expected) {
+        SetActiveWindow(owner);
+        return QTest::qWaitFor([expected] { return GetActiveWindow() == expected; }, 5000);
+    };
+    if (!boxOpen) {
+        QVERIFY(activated(battle));
+        return;
+    }
+    bool boxActivated = false;
+    HWND boxOwner = nullptr;
+    BoxAnswerer answerer([&](QMessageBox *box) {
+        if (QTest::qWaitForWindowExposed(box))
+            boxActivated = activated(handleOf(*box));
+        boxOwner = GetWindow(handleOf(*box), GW_OWNER);
+    });
+    showBattleEndBox(winMessage(1));
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(boxActivated);
+    // Owned, the box has no taskbar button of its own.
+    QCOMPARE(boxOwner, battle);
+}
+
+void TestWindowWindows::buttonsCloseClosesTheBattleWindow() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    const HWND owner = GetWindow(handleOf(fixture.window()), GW_OWNER);
+    QVERIFY(owner);
+    // As the button's menu command Close sends it.
+    SendMessageW(owner, WM_CLOSE, 0, 0);
+    QTRY_VERIFY(!fixture.window().isVisible());
 }
 
 void TestWindowWindows::boxOpensCentredByItsFrame() {
