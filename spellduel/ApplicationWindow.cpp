@@ -32,17 +32,16 @@ void setOwner(HWND window, HWND owner) {
 
 } // namespace
 
-ApplicationWindow::ApplicationWindow(QWidget &mainWindow, const QString &title)
-    : mainWindow(reinterpret_cast<HWND>(mainWindow.winId())) {
+ApplicationWindow::ApplicationWindow(QWidget &mainWidget, const QString &title)
+    : mainWindow(reinterpret_cast<HWND>(mainWidget.winId())) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     [[maybe_unused]] static const ATOM registered = registerClass(instance, procedure);
     handle = CreateWindowExW(0, className, reinterpret_cast<const wchar_t *>(title.utf16()),
                              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                              nullptr, nullptr, instance, nullptr);
-    SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this->mainWindow));
-    setOwner(this->mainWindow, handle);
-    SetWindowSubclass(this->mainWindow, mainWindowProcedure, 0,
-                      reinterpret_cast<DWORD_PTR>(handle));
+    SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(mainWindow));
+    setOwner(mainWindow, handle);
+    SetWindowSubclass(mainWindow, mainWindowProcedure, 0, reinterpret_cast<DWORD_PTR>(handle));
     ShowWindow(handle, SW_SHOWNOACTIVATE);
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 // window.
 class ApplicationWindow {
 public:
-    ApplicationWindow(QWidget &mainWindow, const QString &title);
+    ApplicationWindow(QWidget &mainWidget, const QString &title);
     ~ApplicationWindow();
     ApplicationWindow(const ApplicationWindow &) = delete;
     ApplicationWindow &operator=(const ApplicationWindow &) = delete;
