@@ -1,5 +1,7 @@
 #include "CentredMessageBox.h"
 
+#include "FrameCentring.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -23,9 +25,7 @@ void CentredMessageBox::showEvent(QShowEvent *event) {
     breakWordsWiderThan(screen()->availableGeometry().width() / 2.0);
     // The base class settles the box's size here, so the centre is known only afterwards.
     QMessageBox::showEvent(event);
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->geometry().center());
-    move(frame.topLeft());
+    FrameCentring::centreOn(*this, *screen());
 }
 
 // The box wraps its text at word boundaries only, and cuts off a word wider than its text can be:

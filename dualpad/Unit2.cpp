@@ -1,5 +1,7 @@
 #include "Unit2.h"
 
+#include "FrameCentring.h"
+
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -43,8 +45,5 @@ void TAboutBox::growLabelsToTheirText() {
 }
 
 void TAboutBox::centreOnScreen() {
-    const QScreen *target = parentWidget() ? parentWidget()->screen() : screen();
-    QRect placed(QPoint(), size());
-    placed.moveCenter(target->geometry().center());
-    move(placed.topLeft());
+    FrameCentring::centreOn(*this, parentWidget() ? *parentWidget()->screen() : *screen());
 }

@@ -1,12 +1,14 @@
 #include "BattleEndBox.h"
 
+#include "FrameCentring.h"
 #include "ProgramTitle.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -22,17 +24,36 @@ void wrapAtHalfTheScreen(QMessageBox &box) {
     label->setMaximumWidth(halfScreen);
 }
 
+// A box that opens with its frame, and not its client area, in the middle of the screen.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        // The base class settles the box's size here, so the frame is known only afterwards.
+        QMessageBox::showEvent(event);
+        FrameCentring::centreOnScreen(*this);
+    }
+};
+
 } // namespace
 
 void showBattleEndBox(const QString &text) {
-    // Without a parent the box opens centred on the screen and blocks the whole application.
-    QMessageBox box(QMessageBox::NoIcon, programTitle(QCoreApplication::applicationFilePath()),
-                    text);
+    // Without a parent the box blocks the whole application.
+    CentredBox box(QMessageBox::NoIcon, programTitle(QCoreApplication::applicationFilePath()),
+                   text);
     box.setTextFormat(Qt::PlainText);
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
+    // Owned by the window the player is in, so that on Windows the box has no taskbar button
+    // of its own.
+    if (const QWidget *window = QApplication::activeWindow()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(window->windowHandle());
+    }
     wrapAtHalfTheScreen(box);
     box.exec();
 }

@@ -7,6 +7,7 @@
 #include "OuterBoundsKeeper.h"
 #include "RandomSource.h"
 #include "SlotTable.h"
+#include "TaskbarEntry.h"
 
 #include <QImageReader>
 
@@ -68,6 +69,7 @@ void TForm1::applyLook() {
     // The window's size is its outer size, frame included; uic gives it the size but not the
     // place, which the definition keeps as outerPosition.
     new OuterBoundsKeeper(this, QRect(property("outerPosition").toPoint(), size()));
+    new TaskbarEntry(this);
     QPalette buttonFace = palette();
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);

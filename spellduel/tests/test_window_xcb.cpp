@@ -2,18 +2,21 @@
 #include "BattleEndBox.h"
 #include "BoxAnswerer.h"
 #include "OpponentMove.h"
+#include "ProgramTitle.h"
 #include "SpellCatalogue.h"
 #include "WindowTest.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolTip>
 
 #include <memory>
+#include <optional>
 
 // What only a real X server shows: the title the window manager gets, the frame's bounds,
 // the fonts that really render, and tooltips driven by real pointer events.
@@ -23,16 +26,51 @@ class TestWindowXcb : public WindowTest {
 private slots:
     void initTestCase();
     void titleIsExactlyTheCaption();
+    void iconNameIsTheProgramTitle_data();
+    void iconNameIsTheProgramTitle();
     void everyJapaneseTextHasGlyphs();
     void hintedButtonsShowTheirTooltipForAWhile();
     void outerBoundsUnderAWindowManager();
     void boxTextWrapsAtHalfTheScreen_data();
     void boxTextWrapsAtHalfTheScreen();
+    void boxOpensCentredByItsFrame_data();
+    void boxOpensCentredByItsFrame();
     void cleanupTestCase();
 
 private:
     QProcess windowManager;
 };
+
+namespace {
+
+QString run(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The frame the window manager has put around a shown window, as other clients see it: the
+// window's place on the screen widened by the frame extents the window manager published.
+std::optional<QRect> frameFromWindowManager(const QWidget &window) {
+    const QString id = QString::number(window.winId());
+    const QStringList extents =
+        run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+    const QString info = run("xwininfo", {"-id", id});
+    const auto field = [&](const char *name) {
+        const QRegularExpression line(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"));
+        return line.match(info).captured(1).toInt();
+    };
+    if (extents.size() != 4 || !info.contains(QLatin1String("IsViewable")))
+        return std::nullopt;
+    const QMargins frame(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(),
+                         extents[3].toInt());
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"))
+        .marginsAdded(frame);
+}
+
+} // namespace
 
 void TestWindowXcb::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -54,6 +92,29 @@ void TestWindowXcb::titleIsExactlyTheCaption() {
     QVERIFY(xprop.waitForFinished());
     QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
              QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ソルベリカ\""));
+}
+
+void TestWindowXcb::iconNameIsTheProgramTitle_data() {
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("type");
+    // The name a taskbar shows for the window, not its caption, in both conventions.
+    QTest::newRow("ICCCM") << "WM_ICON_NAME"
+                           << "STRING";
+    QTest::newRow("EWMH") << "_NET_WM_ICON_NAME"
+                          << "UTF8_STRING";
+}
+
+void TestWindowXcb::iconNameIsTheProgramTitle() {
+    if (QStandardPaths::findExecutable("xprop").isEmpty())
+        QSKIP("xprop is not installed");
+    QFETCH(QString, property);
+    QFETCH(QString, type);
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    const QString title = programTitle(QCoreApplication::applicationFilePath());
+    QCOMPARE(title, QStringLiteral("spellduel_test_window_xcb"));
+    QCOMPARE(run("xprop", {"-id", QString::number(fixture.window().winId()), property}).trimmed(),
+             QStringLiteral("%1(%2) = \"%3\"").arg(property, type, title));
 }
 
 void TestWindowXcb::everyJapaneseTextHasGlyphs() {
@@ -175,6 +236,46 @@ void TestWindowXcb::boxTextWrapsAtHalfTheScreen() {
     QVERIFY(labelSizes[1].height() >= 2 * lineHeight);
     panel.reset();
     QTRY_COMPARE_WITH_TIMEOUT(screen->availableGeometry(), screen->geometry(), 5000);
+}
+
+void TestWindowXcb::boxOpensCentredByItsFrame_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("overTheWindow");
+    QTest::newRow("one line over the battle window") << winMessage(1) << true;
+    QTest::newRow("wrapped over the battle window") << winMessage(1).repeated(12) << true;
+    QTest::newRow("one line alone") << lossMessage() << false;
+}
+
+// Qt places a box without a parent by a guessed title-bar height; the window manager's frame
+// is what the player sees centred.
+void TestWindowXcb::boxOpensCentredByItsFrame() {
+    if (windowManager.state() != QProcess::Running ||
+        QStandardPaths::findExecutable("xwininfo").isEmpty())
+        QSKIP("needs openbox, xprop and xwininfo");
+    QFETCH(QString, text);
+    QFETCH(bool, overTheWindow);
+    FormFixture fixture;
+    if (overTheWindow)
+        QVERIFY(fixture.show());
+    bool framed = false;
+    QRect frame;
+    QSize client;
+    BoxAnswerer answerer([&](QMessageBox *box) {
+        framed = QTest::qWaitFor(
+            [&] {
+                const std::optional<QRect> seen = frameFromWindowManager(*box);
+                frame = seen.value_or(QRect());
+                return seen.has_value();
+            },
+            5000);
+        client = box->size();
+    });
+    showBattleEndBox(text);
+    QVERIFY2(framed, "the window manager framed the box");
+    QVERIFY2(frame.size() != client, "the frame is wider than the box");
+    const QPoint offCentre = frame.center() - QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+             qPrintable(QStringLiteral("%1, %2 off").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 void TestWindowXcb::cleanupTestCase() {
