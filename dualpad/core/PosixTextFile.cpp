@@ -71,11 +71,6 @@ bool lock(const Descriptor &file, int operation) {
            errno != EWOULDBLOCK;
 }
 
-bool putOnDisk(int descriptor) {
-    // A file that cannot be synced (those under /proc) has taken the bytes all the same.
-    return retried([&] { return systemCalls().fsync(descriptor); }) == 0 || errno == EINVAL;
-}
-
 // The folder's new entry on disk; a folder this user may not read is left to the system.
 bool putFolderOnDisk(const Descriptor &folder) {
     const Descriptor readable(retried([&] {

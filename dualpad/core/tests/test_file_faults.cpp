@@ -173,6 +173,7 @@ private slots:
     void everyFailedCallOfAnOpenIsCannotOpen();
     void aDeviceThatTakesNothingFailsTheWrite();
     void aFolderSwappedAfterResolvingIsNotWrittenIn();
+    void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
 };
 
 namespace {
@@ -318,6 +319,34 @@ void TestFileFaults::aFolderSwappedAfterResolvingIsNotWrittenIn() {
     QVERIFY(QFile::exists(top.filePath("moved")));
     QVERIFY(!QFile::exists(top.filePath("elsewhere/inner/a.txt")));
     QVERIFY(!QFile::exists(top.filePath("moved/inner/a.txt")));
+}
+
+// Files under /proc take no fsync (EINVAL) but take their bytes: a save written in place that
+// fails there gets its old bytes back, and its copy is not left behind as if that had failed.
+void TestFileFaults::aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft() {
+    static bool newBytesFailed = false;
+    newBytesFailed = false;
+    systemCalls().fsync = [](int descriptor) {
+        if (!QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor))
+                 .endsWith("/a.txt"))
+            return SystemCalls::real.fsync(descriptor);
+        errno = EINVAL;
+        return -1;
+    };
+    systemCalls().pwrite = [](int descriptor, const void *bytes, size_t size,
+                              off_t offset) -> ssize_t {
+        if (QByteArray(static_cast<const char *>(bytes), qsizetype(size)) == newBytes) {
+            newBytesFailed = true;
+            errno = EIO;
+            return -1;
+        }
+        return SystemCalls::real.pwrite(descriptor, bytes, size, offset);
+    };
+    Scene scene(Before::SecondName);
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
+    QVERIFY(newBytesFailed);
+    QVERIFY(scene.holds(oldBytes));
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
