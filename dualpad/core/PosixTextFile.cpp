@@ -312,7 +312,8 @@ Failure write(const QString &path, const QByteArray &bytes) {
         return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))
                    ? Failure::None
                    : Failure::WriteError;
-    if (!lock(file, LOCK_EX))
+    // Looked at again once held: another editor may have ended its save of it meanwhile.
+    if (!lock(file, LOCK_EX) || !statusOf(file, status))
         return Failure::CannotCreate;
     if (status.st_nlink == 1)
         if (const std::optional<Failure> replaced = replace(*at, file, status, bytes))

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,7 @@ private slots:
     void aDeviceThatTakesNothingFailsTheWrite();
     void aFolderSwappedAfterResolvingIsNotWrittenIn();
     void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
+    void aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves();
 };
 
 namespace {
@@ -346,6 +348,33 @@ void TestFileFaults::aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft(
     QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
     QVERIFY(newBytesFailed);
     QVERIFY(scene.holds(oldBytes));
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
+}
+
+// Another editor that ends its save of the file, longer than before, just as this one takes the
+// lock: a failure then leaves the file as the other editor left it, not cut to the length seen
+// before the lock.
+void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves() {
+    static QString file;
+    systemCalls().flock = [](int descriptor, int operation) {
+        if (operation & LOCK_EX) {
+            QFile other(file);
+            if (!other.open(QIODevice::Append) || other.write(" and more") != 9)
+                return -1;
+        }
+        return SystemCalls::real.flock(descriptor, operation);
+    };
+    systemCalls().pwrite = [](int descriptor, const void *bytes, size_t size,
+                              off_t offset) -> ssize_t {
+        if (QByteArray(static_cast<const char *>(bytes), qsizetype(size)) != newBytes)
+            return SystemCalls::real.pwrite(descriptor, bytes, size, offset);
+        errno = EIO;
+        return -1;
+    };
+    Scene scene(Before::SecondName);
+    file = scene.path();
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
+    QVERIFY(scene.holds(oldBytes + " and more"));
     QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
 }
 
