@@ -18,18 +18,19 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name) {
 }
 
 // Whether the system reaches the same file by both paths, or finds neither. A link under /proc
-// leads to what its process has open, or into the folders that process sees (another mount
-// namespace, a chroot), which its text does not say; a path through one is refused.
+// leads to what its process has open, or into the folders of its mount namespace, which its text
+// does not say; a path through one is refused.
 bool sameFile(const QByteArray &path, const QByteArray &resolved, int resolvedFlags) {
-    struct stat byPath {}, byResolution {};
-    const bool found = retried([&] {
-        return systemCalls().fstatat(AT_FDCWD, path.constData(), &byPath, 0);
-    }) == 0;
+    struct stat byPath {};
+    struct stat byResolution {};
+    const bool found =
+        retried([&] { return systemCalls().fstatat(AT_FDCWD, path.constData(), &byPath, 0); }) == 0;
     const bool resolvedFound = retried([&] {
-        return systemCalls().fstatat(AT_FDCWD, resolved.constData(), &byResolution, resolvedFlags);
-    }) == 0;
-    if (found == resolvedFound && (!found || (byPath.st_dev == byResolution.st_dev &&
-                                              byPath.st_ino == byResolution.st_ino)))
+                                   return systemCalls().fstatat(AT_FDCWD, resolved.constData(),
+                                                                &byResolution, resolvedFlags);
+                               }) == 0;
+    if (found == resolvedFound &&
+        (!found || (byPath.st_dev == byResolution.st_dev && byPath.st_ino == byResolution.st_ino)))
         return true;
     errno = ENOENT;
     return false;
