@@ -46,8 +46,15 @@ void TForm1::Open3Click() {
 }
 
 void TForm1::Save3Click() {
-    if (failures.triggerWithoutFailure(Save1))
-        Save2->trigger();
+    const bool leftEdited = Memo1->isModified();
+    if (!failures.triggerWithoutFailure(Save1) || !failures.triggerWithoutFailure(Save2))
+        return;
+    // After the both-pane Open both panes name one file, and the right Save has just written over
+    // the left one: edits of the left text that the file no longer holds are still to be asked
+    // about.
+    if (leftEdited && !Memo1->filePath().isEmpty() && Memo1->filePath() == Memo2->filePath() &&
+        Memo1->bytes() != Memo2->bytes())
+        Memo1->setModified(true);
 }
 
 void TForm1::SaveAs3Click() {

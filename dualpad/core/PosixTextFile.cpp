@@ -71,11 +71,6 @@ bool lock(const Descriptor &file, int operation) {
            errno != EWOULDBLOCK;
 }
 
-bool putOnDisk(int descriptor) {
-    // A file that cannot be synced (those under /proc) has taken the bytes all the same.
-    return retried([&] { return systemCalls().fsync(descriptor); }) == 0 || errno == EINVAL;
-}
-
 // The folder's new entry on disk; a folder this user may not read is left to the system.
 bool putFolderOnDisk(const Descriptor &folder) {
     const Descriptor readable(retried([&] {
@@ -317,7 +312,8 @@ Failure write(const QString &path, const QByteArray &bytes) {
         return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))
                    ? Failure::None
                    : Failure::WriteError;
-    if (!lock(file, LOCK_EX))
+    // Looked at again once held: another editor may have ended its save of it meanwhile.
+    if (!lock(file, LOCK_EX) || !statusOf(file, status))
         return Failure::CannotCreate;
     if (status.st_nlink == 1)
         if (const std::optional<Failure> replaced = replace(*at, file, status, bytes))

@@ -27,10 +27,6 @@ bool copyBytes(int from, int to, off_t length) {
     return true;
 }
 
-bool putOnDisk(int descriptor) {
-    return retried([&] { return systemCalls().fsync(descriptor); }) == 0;
-}
-
 // The folder, made where it is missing, and kept to its owner alone.
 Descriptor openFolder() {
     const QByteArray path = RecoveryCopy::folderPath();

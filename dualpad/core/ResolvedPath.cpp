@@ -17,12 +17,33 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+// Whether the system reaches the same file by both paths, or finds neither. A link under /proc
+// leads to what its process has open, or into the folders of its mount namespace, which its text
+// does not say; a path through one is refused.
+bool sameFile(const QByteArray &path, const QByteArray &resolved, int resolvedFlags) {
+    struct stat byPath {};
+    struct stat byResolution {};
+    const bool found =
+        retried([&] { return systemCalls().fstatat(AT_FDCWD, path.constData(), &byPath, 0); }) == 0;
+    const bool resolvedFound = retried([&] {
+                                   return systemCalls().fstatat(AT_FDCWD, resolved.constData(),
+                                                                &byResolution, resolvedFlags);
+                               }) == 0;
+    if (found == resolvedFound &&
+        (!found || (byPath.st_dev == byResolution.st_dev && byPath.st_ino == byResolution.st_ino)))
+        return true;
+    errno = ENOENT;
+    return false;
+}
+
 std::optional<QByteArray> realFolder(const QByteArray &path) {
     char *real = retried([&] { return systemCalls().realpath(path.constData(), nullptr); });
     if (!real)
         return std::nullopt;
     QByteArray folder(real);
     std::free(real);
+    if (!sameFile(path, folder, 0))
+        return std::nullopt;
     return folder;
 }
 
@@ -40,9 +61,8 @@ std::optional<QByteArray> linkTarget(const QByteArray &path) {
     return target;
 }
 
-} // namespace
-
-std::optional<ResolvedPath> ResolvedPath::of(const QByteArray &path) {
+// The links followed by their text.
+std::optional<ResolvedPath> followed(const QByteArray &path) {
     QByteArray remaining = path;
     for (int links = 0;; ++links) {
         if (remaining.isEmpty()) {
@@ -78,6 +98,16 @@ std::optional<ResolvedPath> ResolvedPath::of(const QByteArray &path) {
             return std::nullopt;
         remaining = target->startsWith('/') ? *target : joined(*folder, *target);
     }
+}
+
+} // namespace
+
+std::optional<ResolvedPath> ResolvedPath::of(const QByteArray &path) {
+    std::optional<ResolvedPath> resolved = followed(path);
+    if (resolved && resolved->name != "." &&
+        !sameFile(path, joined(resolved->folder, resolved->name), AT_SYMLINK_NOFOLLOW))
+        return std::nullopt;
+    return resolved;
 }
 
 Descriptor ResolvedPath::openFolder() const {

@@ -65,3 +65,7 @@ bool writeWhole(int descriptor, const char *bytes, size_t size, off_t offset) {
     }
     return true;
 }
+
+bool putOnDisk(int descriptor) {
+    return retried([&] { return systemCalls().fsync(descriptor); }) == 0 || errno == EINVAL;
+}

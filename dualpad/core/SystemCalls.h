@@ -62,3 +62,7 @@ template <typename Call> auto retried(Call call) {
 // that takes nothing for a while (waitMilliseconds) fails the write rather than keep it waiting.
 bool writeWhole(int descriptor, const char *bytes, size_t size, off_t offset = -1);
 inline constexpr int waitMilliseconds = 5000;
+
+// Puts the descriptor's bytes on disk. A file that cannot be synced (those under /proc) has taken
+// the bytes all the same.
+bool putOnDisk(int descriptor);

@@ -84,6 +84,8 @@ private slots:
     void openAsksAboutEachPane_data();
     void openAsksAboutEachPane();
     void openLoadsOneFileIntoBoth();
+    void saveOfOneFileInBothKeepsTheLeftEditsAskedAbout_data();
+    void saveOfOneFileInBothKeepsTheLeftEditsAskedAbout();
     void openReadsTheFileOnceForBoth_data();
     void openReadsTheFileOnceForBoth();
     void openOfMissingFileKeepsBothPanes();
@@ -265,6 +267,35 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     scene.type(scene.right, "R");
     scene.editor.choose("Save3");
     QCOMPARE(bytesOf(scene.path("both.txt")), "R" + bytes);
+}
+
+// After the both-pane Open both panes save to one file, and the right Save writes over the left
+// one: the left pane's edits, no longer in the file, are asked about again when the editor ends.
+void TestBoth::saveOfOneFileInBothKeepsTheLeftEditsAskedAbout_data() {
+    QTest::addColumn<bool>("leftEdited");
+    QTest::addColumn<bool>("rightEdited");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<bool>("leftModified");
+    QTest::newRow("both edited") << true << true << QByteArray("Rboth") << true;
+    QTest::newRow("left edited") << true << false << QByteArray("both") << true;
+    QTest::newRow("right edited") << false << true << QByteArray("Rboth") << false;
+    QTest::newRow("neither edited") << false << false << QByteArray("both") << false;
+}
+
+void TestBoth::saveOfOneFileInBothKeepsTheLeftEditsAskedAbout() {
+    QFETCH(bool, leftEdited);
+    QFETCH(bool, rightEdited);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, leftModified);
+    Scene scene;
+    writeBytes(scene.path("both.txt"), "both");
+    prepare(scene, false, false, {"open"});
+    scene.editor.choose("Open3");
+    prepare(scene, leftEdited, rightEdited, {});
+    scene.editor.choose("Save3");
+    QCOMPARE(bytesOf(scene.path("both.txt")), saved);
+    QCOMPARE(scene.left->isModified(), leftModified);
+    QVERIFY(!scene.right->isModified());
 }
 
 void TestBoth::openReadsTheFileOnceForBoth_data() {

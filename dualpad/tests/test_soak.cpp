@@ -904,11 +904,18 @@ void TestSoak::predict(const MenuItem &item) {
         if (!commandFailed)
             newPane(1);
         break;
-    case Command::Save3:
+    case Command::Save3: {
+        const bool leftEdited = panes[0].modified;
         save(0);
-        if (!commandFailed)
-            save(1);
+        if (commandFailed)
+            break;
+        save(1);
+        // The right Save wrote over the left one where both name one file.
+        if (!commandFailed && leftEdited && !panes[0].path.isEmpty() &&
+            panes[0].path == panes[1].path && panes[0].text.bytes() != panes[1].text.bytes())
+            panes[0].modified = true;
         break;
+    }
     case Command::SaveAs3:
         saveAs(0);
         if (!commandFailed)

@@ -211,6 +211,7 @@ private slots:
     void namesThatWouldReachAnotherFile();
     void linksAreFollowedAsTheSystemFollowsThem_data();
     void linksAreFollowedAsTheSystemFollowsThem();
+    void linksUnderProcAreNotFollowedByTheirText();
     void inPlaceSaveOntoAFullDiskKeepsTheOldBytes();
     void fileHeldByAMountIsWrittenInPlace();
     void whatANewFileWouldNotCarryKeepsTheFile_data();
@@ -726,6 +727,25 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
     if (!changed.isEmpty())
         expected[changed] = "NEW";
     QCOMPARE(treeOf(top), expected);
+}
+
+// A link under /proc leads to what a process has open, which its text does not name: the text of
+// a removed file's link is its old name with " (deleted)", here the name of an unrelated file.
+void TestEditorTextFile::linksUnderProcAreNotFollowedByTheirText() {
+    const QString file = path("todo.txt");
+    put(file, "ORIGINAL");
+    const int held = ::open(nameOf(file).constData(), O_RDWR);
+    QVERIFY(held >= 0);
+    const auto close = qScopeGuard([&] { ::close(held); });
+    QVERIFY(QFile::remove(file));
+    put(file + " (deleted)", "UNRELATED");
+    const QString link = QString("/proc/self/fd/%1").arg(held);
+    QCOMPARE(QFile::symLinkTarget(link), file + " (deleted)");
+
+    QCOMPARE(EditorTextFile::read(link, cp932).failure, cannotOpen(link));
+    QCOMPARE(EditorTextFile::write(link, "NEW"), cannotCreate(link));
+    QCOMPARE(contents(file + " (deleted)"), QByteArray("UNRELATED"));
+    QCOMPARE(contents(link), QByteArray("ORIGINAL"));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,8 @@ private slots:
     void everyFailedCallOfAnOpenIsCannotOpen();
     void aDeviceThatTakesNothingFailsTheWrite();
     void aFolderSwappedAfterResolvingIsNotWrittenIn();
+    void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
+    void aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves();
 };
 
 namespace {
@@ -318,6 +321,61 @@ void TestFileFaults::aFolderSwappedAfterResolvingIsNotWrittenIn() {
     QVERIFY(QFile::exists(top.filePath("moved")));
     QVERIFY(!QFile::exists(top.filePath("elsewhere/inner/a.txt")));
     QVERIFY(!QFile::exists(top.filePath("moved/inner/a.txt")));
+}
+
+// Files under /proc take no fsync (EINVAL) but take their bytes: a save written in place that
+// fails there gets its old bytes back, and its copy is not left behind as if that had failed.
+void TestFileFaults::aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft() {
+    static bool newBytesFailed = false;
+    newBytesFailed = false;
+    systemCalls().fsync = [](int descriptor) {
+        if (!QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor))
+                 .endsWith("/a.txt"))
+            return SystemCalls::real.fsync(descriptor);
+        errno = EINVAL;
+        return -1;
+    };
+    systemCalls().pwrite = [](int descriptor, const void *bytes, size_t size,
+                              off_t offset) -> ssize_t {
+        if (QByteArray(static_cast<const char *>(bytes), qsizetype(size)) == newBytes) {
+            newBytesFailed = true;
+            errno = EIO;
+            return -1;
+        }
+        return SystemCalls::real.pwrite(descriptor, bytes, size, offset);
+    };
+    Scene scene(Before::SecondName);
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
+    QVERIFY(newBytesFailed);
+    QVERIFY(scene.holds(oldBytes));
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
+}
+
+// Another editor that ends its save of the file, longer than before, just as this one takes the
+// lock: a failure then leaves the file as the other editor left it, not cut to the length seen
+// before the lock.
+void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves() {
+    static QString file;
+    systemCalls().flock = [](int descriptor, int operation) {
+        if (operation & LOCK_EX) {
+            QFile other(file);
+            if (!other.open(QIODevice::Append) || other.write(" and more") != 9)
+                return -1;
+        }
+        return SystemCalls::real.flock(descriptor, operation);
+    };
+    systemCalls().pwrite = [](int descriptor, const void *bytes, size_t size,
+                              off_t offset) -> ssize_t {
+        if (QByteArray(static_cast<const char *>(bytes), qsizetype(size)) != newBytes)
+            return SystemCalls::real.pwrite(descriptor, bytes, size, offset);
+        errno = EIO;
+        return -1;
+    };
+    Scene scene(Before::SecondName);
+    file = scene.path();
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
+    QVERIFY(scene.holds(oldBytes + " and more"));
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
