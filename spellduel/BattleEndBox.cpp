@@ -33,7 +33,7 @@ protected:
     void showEvent(QShowEvent *event) override {
         // The base class settles the box's size here, so the frame is known only afterwards.
         QMessageBox::showEvent(event);
-        FrameCentring::centreOnScreen(*this);
+        FrameCentring::centreOn(*this, *screen());
     }
 };
 

@@ -2,13 +2,11 @@
 #include "ModalAnswerer.h"
 #include "Unit2.h"
 #include "WindowTest.h"
+#include "X11Tools.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
-
-#include <optional>
 
 // The editor's boxes under a window manager that frames them (openbox): the frame the user
 // sees, not only the client area, opens in the middle of the screen.
@@ -24,43 +22,6 @@ private slots:
 private:
     QProcess windowManager;
 };
-
-namespace {
-
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-bool windowManagerRuns() {
-    return run(QStringLiteral("xprop"),
-               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QLatin1String("window id"));
-}
-
-// The frame the window manager has put around a shown window, as other clients see it: the
-// window's place on the screen widened by the frame extents the window manager published.
-std::optional<QRect> frameFromWindowManager(const QWidget &window) {
-    const QString id = QString::number(window.winId());
-    const QStringList extents =
-        run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
-    const QString info = run("xwininfo", {"-id", id});
-    const auto field = [&](const char *name) {
-        const QRegularExpression line(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"));
-        return line.match(info).captured(1).toInt();
-    };
-    if (extents.size() != 4 || !info.contains(QLatin1String("IsViewable")))
-        return std::nullopt;
-    const QMargins frame(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(),
-                         extents[3].toInt());
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"))
-        .marginsAdded(frame);
-}
-
-} // namespace
 
 void TestBoxesXcb::initTestCase() {
     for (const char *tool : {"openbox", "xprop", "xwininfo"})

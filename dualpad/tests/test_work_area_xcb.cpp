@@ -1,4 +1,5 @@
 #include "WindowTest.h"
+#include "X11Tools.h"
 
 #include <QFontInfo>
 #include <QProcess>
@@ -29,19 +30,6 @@ private:
 };
 
 namespace {
-
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-bool windowManagerRuns() {
-    return run(QStringLiteral("xprop"),
-               {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QLatin1String("window id"));
-}
 
 QString windowId(const QWidget &window) {
     return QString::number(window.winId());
@@ -93,16 +81,16 @@ void TestWorkAreaXcb::draggingTheTitleBarLeavesTheWindowInPlace() {
                           frame.top() + (window.geometry().top() - frame.top()) / 2);
     const QString x = QString::number(titleBar.x());
     const QString y = QString::number(titleBar.y());
-    run(QStringLiteral("xdotool"), {"mousemove", x, y, "mousedown", "1"});
+    runTool(QStringLiteral("xdotool"), {"mousemove", x, y, "mousedown", "1"});
     QTest::qWait(100);
-    run(QStringLiteral("xdotool"),
-        {"mousemove", QString::number(titleBar.x() + 150), QString::number(titleBar.y() + 120)});
+    runTool(QStringLiteral("xdotool"), {"mousemove", QString::number(titleBar.x() + 150),
+                                        QString::number(titleBar.y() + 120)});
     QTest::qWait(100);
-    run(QStringLiteral("xdotool"), {"mouseup", "1"});
+    runTool(QStringLiteral("xdotool"), {"mouseup", "1"});
     waitForTheWorkArea(window);
 
     // Moved by another program too.
-    run(QStringLiteral("xdotool"), {"windowmove", windowId(window), "200", "150"});
+    runTool(QStringLiteral("xdotool"), {"windowmove", windowId(window), "200", "150"});
     QTest::qWait(200);
     waitForTheWorkArea(window);
 }
@@ -111,7 +99,7 @@ void TestWorkAreaXcb::resizingSnapsBack() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
-    run(QStringLiteral("xdotool"), {"windowsize", windowId(window), "400", "300"});
+    runTool(QStringLiteral("xdotool"), {"windowsize", windowId(window), "400", "300"});
     QTest::qWait(200);
     waitForTheWorkArea(window);
 }
@@ -120,7 +108,7 @@ void TestWorkAreaXcb::restoringFromMinimizedFillsTheWorkArea() {
     EditorFixture editor;
     QMainWindow &window = editor.window();
     waitForTheWorkArea(window);
-    run(QStringLiteral("xdotool"), {"windowminimize", windowId(window)});
+    runTool(QStringLiteral("xdotool"), {"windowminimize", windowId(window)});
     QTRY_VERIFY_WITH_TIMEOUT(window.isMinimized(), 5000);
     window.showNormal();
     QTRY_VERIFY_WITH_TIMEOUT(!window.isMinimized(), 5000);
@@ -159,8 +147,8 @@ void TestWorkAreaXcb::followsTheWorkAreaWhenAPanelReservesSpace() {
     panel->setGeometry(0, wholeArea.bottom() - 39, wholeArea.width(), 40);
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
-    run(QStringLiteral("xprop"), {"-id", windowId(*panel), "-f", "_NET_WM_STRUT", "32c", "-set",
-                                  "_NET_WM_STRUT", "0, 0, 0, 40"});
+    runTool(QStringLiteral("xprop"), {"-id", windowId(*panel), "-f", "_NET_WM_STRUT", "32c", "-set",
+                                      "_NET_WM_STRUT", "0, 0, 0, 40"});
     QTRY_COMPARE_WITH_TIMEOUT(workAreaOf(window).height(), wholeArea.height() - 40, 5000);
     waitForTheWorkArea(window);
 
@@ -172,7 +160,7 @@ void TestWorkAreaXcb::followsTheWorkAreaWhenAPanelReservesSpace() {
 void TestWorkAreaXcb::captionReachesTheWindowManagerUnchanged() {
     EditorFixture editor;
     const QString property =
-        run(QStringLiteral("xprop"), {"-id", windowId(editor.window()), "_NET_WM_NAME"});
+        runTool(QStringLiteral("xprop"), {"-id", windowId(editor.window()), "_NET_WM_NAME"});
     QCOMPARE(property.trimmed(), QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"ミルフェア\""));
 }
 

@@ -5,11 +5,11 @@
 #include "ProgramTitle.h"
 #include "SpellCatalogue.h"
 #include "WindowTest.h"
+#include "X11Tools.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -40,37 +40,6 @@ private slots:
 private:
     QProcess windowManager;
 };
-
-namespace {
-
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The frame the window manager has put around a shown window, as other clients see it: the
-// window's place on the screen widened by the frame extents the window manager published.
-std::optional<QRect> frameFromWindowManager(const QWidget &window) {
-    const QString id = QString::number(window.winId());
-    const QStringList extents =
-        run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
-    const QString info = run("xwininfo", {"-id", id});
-    const auto field = [&](const char *name) {
-        const QRegularExpression line(QLatin1String(name) + QStringLiteral(":\\s+(-?\\d+)"));
-        return line.match(info).captured(1).toInt();
-    };
-    if (extents.size() != 4 || !info.contains(QLatin1String("IsViewable")))
-        return std::nullopt;
-    const QMargins frame(extents[0].toInt(), extents[2].toInt(), extents[1].toInt(),
-                         extents[3].toInt());
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"))
-        .marginsAdded(frame);
-}
-
-} // namespace
 
 void TestWindowXcb::initTestCase() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -113,8 +82,9 @@ void TestWindowXcb::iconNameIsTheProgramTitle() {
     QVERIFY(fixture.show());
     const QString title = programTitle(QCoreApplication::applicationFilePath());
     QCOMPARE(title, QStringLiteral("spellduel_test_window_xcb"));
-    QCOMPARE(run("xprop", {"-id", QString::number(fixture.window().winId()), property}).trimmed(),
-             QStringLiteral("%1(%2) = \"%3\"").arg(property, type, title));
+    QCOMPARE(
+        runTool("xprop", {"-id", QString::number(fixture.window().winId()), property}).trimmed(),
+        QStringLiteral("%1(%2) = \"%3\"").arg(property, type, title));
 }
 
 void TestWindowXcb::everyJapaneseTextHasGlyphs() {

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// What the game tells an X11 window manager about its windows and asks of it, through the
+// What a program tells an X11 window manager about its windows and asks of it, through the
 // connection of Qt's xcb platform. Only for windows of that platform.
 namespace X11Window {
 // The name a taskbar or icon shows for the window, in both its ICCCM and its EWMH property.
