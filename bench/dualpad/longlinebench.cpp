@@ -15,6 +15,7 @@
 #include "EditorTextFile.h"
 #include "JapaneseText.h"
 #include "Pane.h"
+#include "TextShapes.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -27,31 +28,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr qint64 giveUpMilliseconds = 600'000;
-
-// Cuts the text into lines of at most 80 bytes, never inside a character of two bytes.
-QByteArray inColumns(const QByteArray &line) {
-    QByteArray lines;
-    lines.reserve(line.size() + line.size() / 40);
-    qsizetype column = 0;
-    for (qsizetype at = 0; at < line.size();) {
-        const auto lead = uchar(line[at]);
-        const qsizetype length = (lead >= 0x81 && lead <= 0x9f) || lead >= 0xe0 ? 2 : 1;
-        if (column + length > 80) {
-            lines.append("\r\n");
-            column = 0;
-        }
-        lines.append(line.mid(at, length));
-        column += length;
-        at += length;
-    }
-    return lines;
-}
 
 int generate(const QString &folder, int megabytes) {
     const QByteArray line = japaneseText(qint64(megabytes) * 1000 * 1000, false);
@@ -61,7 +44,7 @@ int generate(const QString &folder, int megabytes) {
     if (!oneLine.open(QIODevice::WriteOnly) || !columns.open(QIODevice::WriteOnly))
         return 1;
     oneLine.write(line);
-    columns.write(inColumns(line));
+    columns.write(TextShapes::inLines(line, 80, true, std::numeric_limits<qint64>::max()));
     return 0;
 }
 
