@@ -24,7 +24,9 @@
 #include "ApplicationSetup.h"
 #include "CodePage.h"
 #include "EditorTextFile.h"
+#include "PaintCounter.h"
 #include "Pane.h"
+#include "ProcessFigures.h"
 #include "TextShapes.h"
 #include "Unit1.h"
 
@@ -36,74 +38,26 @@
 #include <QHash>
 #include <QScrollBar>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <string>
-#include <sys/resource.h>
 #include <tuple>
 
 namespace {
 
-constexpr qint64 giveUpMilliseconds = 600'000;
 constexpr int idleMilliseconds = 10'000;
 constexpr qsizetype screenfulBytes = 4096;
-
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double statusMiB(const char *field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field))
-            return std::stod(line.substr(std::string(field).size())) / 1024;
-    }
-    return -1;
-}
 
 void print(const char *figure, double value, const QString &note = {}) {
     std::printf("%s %.2f %s\n", figure, value, qPrintable(note));
     std::fflush(stdout);
 }
 
-// Counts the paints of the pane's view, so that a measurement can wait for the one that shows a
-// change; the filter sees a paint before it is done, and the wait ends once it is.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-
-    void waitForPaint(int paintsBefore) const {
-        QElapsedTimer waiting;
-        waiting.start();
-        while (paints_ == paintsBefore && waiting.elapsed() < giveUpMilliseconds) {
-            QCoreApplication::processEvents();
-            if (paints_ == paintsBefore)
-                QThread::usleep(100);
-        }
-    }
-    int paints() const { return paints_; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints_;
-        return false;
-    }
-
-private:
-    int paints_ = 0;
-};
-
+// Times what the pane does for a key or a click until the paint that shows it.
 class Measurement {
 public:
-    Measurement(QAbstractScrollArea *pane)
+    explicit Measurement(QAbstractScrollArea *pane)
         : pane_(pane)
         , paints_(pane->viewport()) {}
 
@@ -216,7 +170,7 @@ int measure(const QString &file) {
     // fonts and glyphs every text needs are not counted against the file.
     pane->setBytes(read.bytes.left(screenfulBytes));
     measurement.waitUntilIdle();
-    print("base", statusMiB("VmRSS:"));
+    print("base", ProcessFigures::statusKiB("VmRSS:") / 1024.0);
 
     QElapsedTimer timer;
     timer.start();
@@ -227,14 +181,15 @@ int measure(const QString &file) {
 
     // An event loop of its own, which sleeps until the caret's timer wakes it, as the window's
     // would; a test's wait wakes every few milliseconds.
-    const double processorBefore = processorSeconds();
+    const double processorBefore = ProcessFigures::processorSeconds();
     timer.restart();
     QEventLoop rest;
     QTimer::singleShot(idleMilliseconds, &rest, &QEventLoop::quit);
     rest.exec();
-    print("idle", 100 * (processorSeconds() - processorBefore) / (timer.nsecsElapsed() / 1e9));
-    print("resident", statusMiB("VmRSS:"));
-    print("peak", statusMiB("VmHWM:"));
+    print("idle", 100 * (ProcessFigures::processorSeconds() - processorBefore) /
+                      (timer.nsecsElapsed() / 1e9));
+    print("resident", ProcessFigures::statusKiB("VmRSS:") / 1024.0);
+    print("peak", ProcessFigures::statusKiB("VmHWM:") / 1024.0);
 
     print("key", measurement.key(Qt::Key_A), QStringLiteral("start"));
     printMove("Ctrl+End", measurement.key(Qt::Key_End, Qt::ControlModifier));
