@@ -108,7 +108,7 @@ Idleness idleness() {
     const char *busy = std::getenv("BUSY_PERCENT");
     const double busyShare = busy != nullptr ? std::atof(busy) / 100 : 0;
     return {std::chrono::milliseconds(quiet != nullptr ? std::atoi(quiet) : 300), busyShare,
-            std::chrono::microseconds(busyShare > 0 ? 10'000 : 500)};
+            std::chrono::microseconds(busyShare > 0 ? 50'000 : 500)};
 }
 
 std::optional<Clock::time_point> waitForIdle(pid_t child, Clock::time_point deadline) {
