@@ -125,9 +125,11 @@ double widthOf(const QString &text, const QFont &font) {
     return width;
 }
 
-void printMove(const char *name, double milliseconds) {
+// A figure of something shown; where nothing changed (a move that cannot go further, a key the
+// full pane refuses) there is none.
+void printShown(const char *figure, double milliseconds, const QString &note = {}) {
     if (milliseconds >= 0)
-        print("move", milliseconds, QString::fromLatin1(name));
+        print(figure, milliseconds, note);
 }
 
 // The caret to the end of a longest line: every line of a generated text but the last is of the
@@ -191,9 +193,10 @@ int measure(const QString &file) {
     print("resident", ProcessFigures::statusKiB("VmRSS:") / 1024.0);
     print("peak", ProcessFigures::statusKiB("VmHWM:") / 1024.0);
 
-    print("key", measurement.key(Qt::Key_A), QStringLiteral("start"));
-    printMove("Ctrl+End", measurement.key(Qt::Key_End, Qt::ControlModifier));
-    print("key", measurement.key(Qt::Key_A), QStringLiteral("end"));
+    printShown("key", measurement.key(Qt::Key_A), QStringLiteral("start"));
+    printShown("move", measurement.key(Qt::Key_End, Qt::ControlModifier),
+               QStringLiteral("Ctrl+End"));
+    printShown("key", measurement.key(Qt::Key_A), QStringLiteral("end"));
     const std::pair<const char *, std::pair<int, Qt::KeyboardModifiers>> moves[] = {
         {"Home", {Qt::Key_Home, {}}},
         {"End", {Qt::Key_End, {}}},
@@ -207,10 +210,10 @@ int measure(const QString &file) {
         {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
     };
     for (const auto &[name, key] : moves)
-        printMove(name, measurement.key(key.first, key.second));
+        printShown("move", measurement.key(key.first, key.second), QString::fromLatin1(name));
     // On the top line that shows, half way across.
     const QPoint clicked(pane->viewport()->width() / 2, 4 + pane->fontMetrics().height() / 2);
-    print("click", measurement.untilShown([pane, clicked] {
+    printShown("click", measurement.untilShown([pane, clicked] {
         QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, clicked);
     }));
 
@@ -220,7 +223,7 @@ int measure(const QString &file) {
     measurement.key(Qt::Key_A, Qt::ControlModifier);
     measurement.key(Qt::Key_Delete);
     print("delete", timer.nsecsElapsed() / 1e6);
-    print("undo", measurement.key(Qt::Key_Z, Qt::ControlModifier));
+    printShown("undo", measurement.key(Qt::Key_Z, Qt::ControlModifier));
     pane->setModified(false);
     return 0;
 }
