@@ -4,9 +4,9 @@
 //   startup_probe PROGRAM [ARGUMENTS...]
 //   prints: <ms to mapped> <ms to idle> <peak resident KiB>
 //
-// Idle means that no thread of the process has used any processor time for a quiet stretch in a
-// row (300 ms; QUIET_MS and BUSY_PERCENT change that, see idleness()); the idle moment is the
-// last time it did before that quiet stretch, and never before the window was mapped.
+// Idle means that no thread of the process has used any processor time for quietStretch in a
+// row; the idle moment is the last time it did before that quiet stretch, and never before the
+// window was mapped.
 //
 // The probe's own connection to the X server is opened before the clock starts and held until
 // the end. An X server whose last client leaves resets itself (about 20 ms on Xvfb), and a
@@ -31,6 +31,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto quietStretch = std::chrono::milliseconds(300);
 constexpr auto giveUpAfter = std::chrono::seconds(20);
 
 double millisecondsSince(Clock::time_point start, Clock::time_point end) {
@@ -93,40 +94,19 @@ bool waitForMap(Display *display, pid_t child, Clock::time_point deadline) {
     return false;
 }
 
-// How idle is told, from the environment: the quiet stretch, and the share of a sample's time
-// that counts as busy (any use unless given). A program whose caret blinks never keeps still for
-// long; with a share of a few percent, its blinks count as quiet and a pause while it loads can
-// be outlasted by a longer stretch.
-struct Idleness {
-    std::chrono::milliseconds quiet;
-    double busyShare;
-    std::chrono::microseconds sample;
-};
-
-Idleness idleness() {
-    const char *quiet = std::getenv("QUIET_MS");
-    const char *busy = std::getenv("BUSY_PERCENT");
-    const double busyShare = busy != nullptr ? std::atof(busy) / 100 : 0;
-    return {std::chrono::milliseconds(quiet != nullptr ? std::atoi(quiet) : 300), busyShare,
-            std::chrono::microseconds(busyShare > 0 ? 50'000 : 500)};
-}
-
 std::optional<Clock::time_point> waitForIdle(pid_t child, Clock::time_point deadline) {
-    const Idleness idle = idleness();
     unsigned long long lastTime = processorTime(child);
-    Clock::time_point lastSample = Clock::now();
-    Clock::time_point lastBusy = lastSample;
+    Clock::time_point lastBusy = Clock::now();
     while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(idle.sample);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
         const unsigned long long time = processorTime(child);
         const Clock::time_point now = Clock::now();
-        const double elapsed = std::chrono::duration<double, std::nano>(now - lastSample).count();
-        if (double(time - lastTime) > idle.busyShare * elapsed)
+        if (time != lastTime) {
+            lastTime = time;
             lastBusy = now;
-        else if (now - lastBusy >= idle.quiet)
+        } else if (now - lastBusy >= quietStretch) {
             return lastBusy;
-        lastTime = time;
-        lastSample = now;
+        }
     }
     return std::nullopt;
 }
