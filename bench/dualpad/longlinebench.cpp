@@ -14,7 +14,10 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
 #include "JapaneseText.h"
+#include "PaintCounter.h"
 #include "Pane.h"
+#include "ProcessFigures.h"
+#include "TextShapes.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -23,35 +26,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QThread>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <sys/resource.h>
+#include <limits>
 
 namespace {
-
-constexpr qint64 giveUpMilliseconds = 600'000;
-
-// Cuts the text into lines of at most 80 bytes, never inside a character of two bytes.
-QByteArray inColumns(const QByteArray &line) {
-    QByteArray lines;
-    lines.reserve(line.size() + line.size() / 40);
-    qsizetype column = 0;
-    for (qsizetype at = 0; at < line.size();) {
-        const auto lead = uchar(line[at]);
-        const qsizetype length = (lead >= 0x81 && lead <= 0x9f) || lead >= 0xe0 ? 2 : 1;
-        if (column + length > 80) {
-            lines.append("\r\n");
-            column = 0;
-        }
-        lines.append(line.mid(at, length));
-        column += length;
-        at += length;
-    }
-    return lines;
-}
 
 int generate(const QString &folder, int megabytes) {
     const QByteArray line = japaneseText(qint64(megabytes) * 1000 * 1000, false);
@@ -61,54 +40,9 @@ int generate(const QString &folder, int megabytes) {
     if (!oneLine.open(QIODevice::WriteOnly) || !columns.open(QIODevice::WriteOnly))
         return 1;
     oneLine.write(line);
-    columns.write(inColumns(line));
+    columns.write(TextShapes::inLines(line, 80, true, std::numeric_limits<qint64>::max()));
     return 0;
 }
-
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
-// Counts the paints of a widget, so that a measurement can wait for the one that shows a change.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints() const { return paints_; }
-
-    // Runs the event loop until the widget has painted again; the paint has then been flushed
-    // to the screen too, in the same pass.
-    void waitForPaint(int paintsBefore) const {
-        QElapsedTimer waiting;
-        waiting.start();
-        while (paints_ == paintsBefore && waiting.elapsed() < giveUpMilliseconds) {
-            QCoreApplication::processEvents();
-            if (paints_ == paintsBefore)
-                QThread::usleep(100);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints_;
-        return false;
-    }
-
-private:
-    int paints_ = 0;
-};
 
 void waitUntilIdle(Pane *pane) {
     for (int round = 0; round < 3; ++round) {
@@ -169,10 +103,11 @@ int measure(const QString &file) {
     waitUntilIdle(pane);
     print("open", timer.nsecsElapsed() / 1e9);
 
-    const double processorBefore = processorSeconds();
+    const double processorBefore = ProcessFigures::processorSeconds();
     timer.restart();
     QTest::qWait(3000);
-    print("idle", 100 * (processorSeconds() - processorBefore) / (timer.nsecsElapsed() / 1e9));
+    print("idle", 100 * (ProcessFigures::processorSeconds() - processorBefore) /
+                      (timer.nsecsElapsed() / 1e9));
 
     PaintCounter counter(pane->viewport());
     const double atStart = typeShown(pane, counter);
@@ -182,7 +117,7 @@ int measure(const QString &file) {
     print("key", std::max(atStart, atEnd));
 
     print("menu", menuShown(window));
-    print("peak", peakResidentKiB() / 1024.0);
+    print("peak", ProcessFigures::statusKiB("VmHWM:") / 1024.0);
     pane->document()->setModified(false);
     return 0;
 }

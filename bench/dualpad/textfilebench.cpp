@@ -14,6 +14,7 @@
 #include "ExactText.h"
 #include "JapaneseText.h"
 #include "Pane.h"
+#include "ProcessFigures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,21 +24,10 @@
 #include <QTest>
 
 #include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
 
 const CodePage cp932("WINDOWS-31J");
-
-long statusKiB(const char *field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field))
-            return std::stol(line.substr(std::string(field).size()));
-    }
-    return -1;
-}
 
 // Everything the pane has to do before it waits for input again: posted events, layout and a
 // paint of what shows.
@@ -75,7 +65,7 @@ int generateGarbled(const QString &folder, int megabytes) {
 }
 
 void report(double seconds, long residentBefore) {
-    std::printf("%.4f %ld %ld\n", seconds, residentBefore, statusKiB("VmHWM:"));
+    std::printf("%.4f %ld %ld\n", seconds, residentBefore, ProcessFigures::statusKiB("VmHWM:"));
 }
 
 // As the window's Open does: the bytes read are gone once the handler returns to the event loop.
@@ -121,7 +111,7 @@ int main(int argc, char **argv) {
     shown.resize(800, 600);
     shown.show();
     waitUntilIdle(shown);
-    const long residentBefore = statusKiB("VmRSS:");
+    const long residentBefore = ProcessFigures::statusKiB("VmRSS:");
     QElapsedTimer timer;
     timer.start();
     if (mode == "open") {
