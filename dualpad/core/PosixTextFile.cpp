@@ -141,26 +141,12 @@ Descriptor unnamedFile(const Opened &at, mode_t mode) {
     }));
 }
 
-bool giveName(const Descriptor &file, const Descriptor &folder, const QByteArray &name) {
-    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(file.get());
-    return retried([&] {
-               return systemCalls().linkat(AT_FDCWD, opened.constData(), folder.get(),
-                                           name.constData(), AT_SYMLINK_FOLLOW);
-           }) == 0;
-}
-
 // Names the written file with a name of its own beside the old one, for the moment until it is
 // renamed over it.
 std::optional<QByteArray> giveTemporaryName(const Descriptor &file, const Descriptor &folder) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            ".dualpad-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        if (giveName(file, folder, name))
-            return name;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
+    return giveFreeName(file.get(), folder.get(), [](int) {
+        return ".dualpad-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    });
 }
 
 // Creates the file by its name and writes it; a failure removes it again.
@@ -181,7 +167,7 @@ Failure writeNewFile(const Opened &at, const QByteArray &bytes) {
         return createNamed(at, bytes);
     if (!writeBytes(fresh, bytes) || !putOnDisk(fresh.get()))
         return Failure::WriteError;
-    if (!giveName(fresh, at.folder, at.name))
+    if (!giveName(fresh.get(), at.folder.get(), at.name))
         return errno == EEXIST ? Failure::CannotCreate : createNamed(at, bytes);
     return putFolderOnDisk(at.folder) ? Failure::None : Failure::WriteError;
 }

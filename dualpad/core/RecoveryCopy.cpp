@@ -86,22 +86,14 @@ std::optional<RecoveryCopy> RecoveryCopy::of(int file, off_t length, const QByte
         retried([&] { return systemCalls().fchmod(copy.get(), copyMode); }) != 0 ||
         !copyBytes(file, copy.get(), length) || !putOnDisk(copy.get()))
         return std::nullopt;
-    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(copy.get());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = copyName(fileName, attempt);
-        if (retried([&] {
-                return systemCalls().linkat(AT_FDCWD, opened.constData(), folder.get(),
-                                            name.constData(), AT_SYMLINK_FOLLOW);
-            }) == 0) {
-            RecoveryCopy made(std::move(folder), std::move(copy), name, length);
-            if (putOnDisk(made.folder_.get()))
-                return made;
-            made.remove();
-            return std::nullopt;
-        }
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
+    const std::optional<QByteArray> name = giveFreeName(
+        copy.get(), folder.get(), [&](int attempt) { return copyName(fileName, attempt); });
+    if (!name)
+        return std::nullopt;
+    RecoveryCopy made(std::move(folder), std::move(copy), *name, length);
+    if (putOnDisk(made.folder_.get()))
+        return made;
+    made.remove();
     return std::nullopt;
 }
 

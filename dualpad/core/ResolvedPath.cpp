@@ -64,6 +64,7 @@ std::optional<QByteArray> linkTarget(const QByteArray &path) {
 // The links followed by their text.
 std::optional<ResolvedPath> followed(const QByteArray &path) {
     QByteArray remaining = path;
+    const int limit = linkLimit();
     for (int links = 0;; ++links) {
         if (remaining.isEmpty()) {
             errno = ENOENT;
@@ -89,7 +90,7 @@ std::optional<ResolvedPath> followed(const QByteArray &path) {
             return errno == ENOENT ? std::optional(ResolvedPath{*folder, name}) : std::nullopt;
         if (!S_ISLNK(status.st_mode))
             return ResolvedPath{*folder, name};
-        if (links == linkLimit()) {
+        if (links == limit) {
             errno = ELOOP;
             return std::nullopt;
         }

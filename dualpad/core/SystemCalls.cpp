@@ -69,3 +69,11 @@ bool writeWhole(int descriptor, const char *bytes, size_t size, off_t offset) {
 bool putOnDisk(int descriptor) {
     return retried([&] { return systemCalls().fsync(descriptor); }) == 0 || errno == EINVAL;
 }
+
+bool giveName(int file, int folder, const QByteArray &name) {
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(file);
+    return retried([&] {
+               return systemCalls().linkat(AT_FDCWD, opened.constData(), folder, name.constData(),
+                                           AT_SYMLINK_FOLLOW);
+           }) == 0;
+}

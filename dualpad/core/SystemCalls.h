@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cerrno>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -66,3 +69,20 @@ inline constexpr int waitMilliseconds = 5000;
 // Puts the descriptor's bytes on disk. A file that cannot be synced (those under /proc) has taken
 // the bytes all the same.
 bool putOnDisk(int descriptor);
+
+// Gives a file opened without a name (O_TMPFILE) the name in the folder.
+bool giveName(int file, int folder, const QByteArray &name);
+
+// Gives a file opened without a name the first of nameFor(0), nameFor(1), ... that the folder does
+// not hold yet; nothing where a hundred are taken or the naming fails otherwise.
+template <typename NameFor>
+std::optional<QByteArray> giveFreeName(int file, int folder, NameFor nameFor) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = nameFor(attempt);
+        if (giveName(file, folder, name))
+            return name;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
