@@ -210,8 +210,12 @@ void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
     const std::optional<QByteArray> bytes = readFile(path, pane->codePage());
     if (!bytes)
         return;
+    showFile(pane, path, *bytes);
+}
+
+void TForm1::showFile(Pane *pane, const QString &path, const QByteArray &bytes) {
     // Text equal to the pane's own is left alone, with its caret, selection and undo.
-    pane->setBytes(*bytes);
+    pane->setBytes(bytes);
     pane->setFilePath(path);
     pane->setModified(false);
 }

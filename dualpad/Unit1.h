@@ -98,6 +98,8 @@ private:
     static const QString unsavedChangesQuestion;
     // Reads a file by the reading rules; shows the error box and returns nothing on failure.
     std::optional<QByteArray> readFile(const QString &path, const CodePage &codePage);
+    // Shows a file read into the pane, as the pane's unmodified file.
+    static void showFile(Pane *pane, const QString &path, const QByteArray &bytes);
     // Writes an editor text file; shows the error box and returns false on failure.
     bool writeFile(const QString &path, const QByteArray &bytes);
 

@@ -37,12 +37,8 @@ void TForm1::Open3Click() {
     const std::optional<QByteArray> bytes = readFile(path, Memo1->codePage());
     if (!bytes)
         return;
-    Memo1->setBytes(*bytes);
-    Memo2->setBytes(*bytes);
-    Memo1->setFilePath(path);
-    Memo2->setFilePath(path);
-    Memo1->setModified(false);
-    Memo2->setModified(false);
+    showFile(Memo1, path, *bytes);
+    showFile(Memo2, path, *bytes);
 }
 
 void TForm1::Save3Click() {
