@@ -2,25 +2,32 @@
 
 #include "CodePage.h"
 #include "ExactText.h"
-#include "LinePainter.h"
+#include "PaneText.h"
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QTextCursor>
 
 #include <functional>
 
+class QMimeData;
+class QMenu;
+
 // A plain-text pane whose text is an editor text file, byte for byte: what setBytes loads,
 // bytes() gives back, and copy, cut, paste and drag-and-drop between panes carry the exact bytes
-// beside the plain text. A character standing for bytes of its own keeps them in its character
-// format, which moves with it through edits, the clipboard and undo, and is honoured only while
-// the character is still the one they were recorded for. Enter is the text's only line break: text
-// from another program (pasted, dropped, typed or committed by an input method) ends at its first
-// NUL, as a file's does, and what shows as a line break in it becomes one. The pane holds at most
-// its maximum in bytes of the file.
-class Pane : public QPlainTextEdit {
+// beside the plain text. Enter is the text's only line break: text from another program (pasted,
+// dropped, typed or committed by an input method) ends at its first NUL, as a file's does, and
+// what shows as a line break in it becomes one. The pane holds at most its maximum in bytes of the
+// file. Lines are never wrapped; the pane lays out and paints only the lines and the part of a
+// long line that show, so that any text up to the maximum stays quick, whatever its lines.
+//
+// Positions are in UTF-16 units of the text, '\n' between lines.
+class Pane : public QAbstractScrollArea {
     Q_OBJECT
+    Q_PROPERTY(bool tabChangesFocus READ tabChangesFocus WRITE setTabChangesFocus)
 
 public:
     explicit Pane(QWidget *parent = nullptr);
+    ~Pane() override;
 
     void setCodePage(const CodePage &codePage);
     CodePage codePage() const { return codePage_; }
@@ -31,8 +38,8 @@ public:
     QString filePath() const { return filePath_; }
 
     // Whether the text holds changes that its file does not: every edit sets it, an undo too.
-    void setModified(bool modified) { document()->setModified(modified); }
-    bool isModified() const { return document()->isModified(); }
+    void setModified(bool modified);
+    bool isModified() const { return modified_; }
 
     // The largest text the pane holds, in bytes of the file; an insert that would take it past
     // that is refused as a whole. Loading is measured by the caller.
@@ -46,44 +53,106 @@ public:
     // not, the modified flag is left as it was, for the caller to clear.
     bool setBytes(const QByteArray &bytes);
 
-    // Undoes the last edit and leaves the pane modified, even where that brings back the text as
-    // it was loaded or saved; it hides the base class's undo, which would call that unmodified.
-    void undo();
+    // The text as a text control gives it. setPlainText is a load (unmodified, no history, caret
+    // at the start); insertPlainText puts text from outside in place of the selection as one
+    // edit, within the maximum.
+    QString toPlainText() const;
+    void setPlainText(const QString &text);
+    void insertPlainText(const QString &text);
+    bool isEmpty() const { return text_.isEmpty(); }
+    qsizetype textLength() const { return text_.size(); }
+    qsizetype lineCount() const { return text_.lineCount(); }
+    const PaneText &text() const { return text_; }
+
+    // The caret and the selection: the selection runs from the anchor to the caret.
+    qsizetype cursorPosition() const { return position_; }
+    qsizetype anchorPosition() const { return anchor_; }
+    bool hasSelection() const { return anchor_ != position_; }
+    qsizetype selectionStart() const { return std::min(anchor_, position_); }
+    qsizetype selectionEnd() const { return std::max(anchor_, position_); }
+    QString selectedText() const;
+    void setSelection(qsizetype anchor, qsizetype position);
+    void setCursorPosition(qsizetype position) { setSelection(position, position); }
+    void moveCursor(QTextCursor::MoveOperation operation,
+                    QTextCursor::MoveMode mode = QTextCursor::MoveAnchor);
+    // Where the caret shows, in the viewport's coordinates.
+    QRect cursorRect() const;
+    QRect rectOf(qsizetype position) const;
+    qsizetype positionAt(const QPoint &viewportPoint) const;
+    void ensureCursorVisible();
+
+    // The input method's text being composed, shown at the caret but not yet part of the text.
+    QString preeditText() const { return preedit_; }
+
+    bool isUndoAvailable() const { return text_.isUndoAvailable(); }
+    bool isRedoAvailable() const { return text_.isRedoAvailable(); }
+    void setUndoRedoEnabled(bool enabled) { text_.setUndoEnabled(enabled); }
+    bool isUndoRedoEnabled() const { return text_.isUndoEnabled(); }
+    bool canPaste() const;
+
+    bool tabChangesFocus() const { return tabChangesFocus_; }
+    void setTabChangesFocus(bool changes) { tabChangesFocus_ = changes; }
 
     // The clipboard formats that carry the exact bytes, and the code page they are in.
     static QString bytesMimeType();
     static QString codePageMimeType();
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    // Undoes the last edit and leaves the pane modified, even where that brings back the text as
+    // it was loaded or saved.
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    void clear();
+
+signals:
+    // position, removed and added in units, after the text changed by whatever means.
+    void contentsChange(qsizetype position, qsizetype removed, qsizetype added);
+    void textChanged();
+    void cursorPositionChanged();
+    void selectionChanged();
+    void modificationChanged(bool modified);
 
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    QMimeData *createMimeDataFromSelection() const override;
-    bool canInsertFromMimeData(const QMimeData *source) const override;
-    void insertFromMimeData(const QMimeData *source) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent *event) override;
+
+    virtual QMimeData *createMimeDataFromSelection() const;
+    virtual bool canInsertFromMimeData(const QMimeData *source) const;
+    virtual void insertFromMimeData(const QMimeData *source);
 
 private:
-    QByteArray bytesBetween(int start, int end) const;
-    QList<ExactText::Span> spansBetween(int start, int end) const;
-    bool holdsSpans() const;
-    void markSpans(const QList<ExactText::Span> &spans, int offset);
-
-    qsizetype bytesOf(const QString &text) const;
-    bool insertWithinMaximum(qsizetype insertedBytes, const std::function<void()> &insert);
-    void insertLineBreak();
-    bool hasRoomFor(qsizetype addedBytes);
-    void noteContentsChange(int position, int removed, int added);
-
+    // (implementation's own)
+    PaneText text_;
     CodePage codePage_;
     QString filePath_;
     qsizetype maximumBytes_;
-    // The size of the text in bytes of the file, or more where it is not exact: it grows by
-    // what each edit adds, but only a measured insert takes off what it replaces. The whole
-    // text is counted again only when this bound leaves no room.
-    qsizetype sizeBound_ = 0;
-    bool sizeIsExact_ = true;
-    bool measuring_ = false;
-    bool changedWhileMeasuring_ = false;
-    LinePainter linePainter_;
+    qsizetype anchor_ = 0;
+    qsizetype position_ = 0;
+    QString preedit_;
+    bool modified_ = false;
+    bool tabChangesFocus_ = false;
 };
