@@ -26,13 +26,6 @@ CharacterWidths::CharacterWidths(Measure measure)
     : measure_(std::move(measure))
     , widths_(0x10000, -1.0f) {}
 
-float CharacterWidths::of(char16_t unit) {
-    float &width = widths_[unit];
-    if (width < 0)
-        width = measure_(unit);
-    return width;
-}
-
 struct PaneText::Chunk {
     QString text;
     QList<Span> spans; // at positions within the chunk
@@ -79,10 +72,14 @@ void PaneText::load(QString text, QList<Span> spans) {
 void PaneText::measure(Chunk &chunk) const {
     chunk.breaks = 0;
     chunk.widest = 0;
+    CharacterWidths *const widths = widths_.get();
     double width = 0;
-    for (const QChar unit : std::as_const(chunk.text)) {
+    const auto *const begin = reinterpret_cast<const char16_t *>(chunk.text.constData());
+    const char16_t *const end = begin + chunk.text.size();
+    for (const char16_t *at = begin; at != end; ++at) {
+        const char16_t unit = *at;
         if (unit != u'\n') {
-            width += widths_ ? widths_->of(unit.unicode()) : 1.0;
+            width += widths ? widths->of(unit) : 1.0;
             continue;
         }
         if (chunk.breaks++ == 0)
