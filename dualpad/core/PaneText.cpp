@@ -51,20 +51,21 @@ PaneText::PaneText() {
 PaneText::~PaneText() = default;
 
 void PaneText::load(QString text, QList<Span> spans) {
-    chunks_.clear();
+    // Cut whole before the old text goes, so that a text too large for memory leaves it as it was.
+    std::vector<Chunk> chunks;
+    chunks.reserve(std::size_t(text.size() / chunkSize + 1));
     auto span = spans.cbegin();
-    for (qsizetype start = 0; start < text.size() || chunks_.empty();) {
+    for (qsizetype start = 0; start < text.size() || chunks.empty();) {
         const qsizetype end = cutBefore(text, std::min(text.size(), start + chunkSize));
         Chunk chunk;
         chunk.text = text.mid(start, end - start);
         for (; span != spans.cend() && span->position < end; ++span)
             chunk.spans.append({span->position - start, span->length, span->bytes});
-        chunks_.push_back(std::move(chunk));
+        measure(chunk);
+        chunks.push_back(std::move(chunk));
         start = end;
     }
-    text = QString();
-    for (Chunk &chunk : chunks_)
-        measure(chunk);
+    chunks_ = std::move(chunks);
     refreshFrom(0);
     clearHistory();
 }
