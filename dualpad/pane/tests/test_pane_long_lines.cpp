@@ -117,6 +117,8 @@ private slots:
         pane.resize(400, 120);
         pane.setPlainText(u"first\n"_qs + line + u"\nlast"_qs);
         pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&pane));
         const qsizetype lineStart = pane.text().lineStart(1);
         const qsizetype end = lineStart + line.size();
