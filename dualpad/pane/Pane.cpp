@@ -463,6 +463,12 @@ qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
 }
 
 void Pane::ensureCursorVisible() {
+    // A hidden pane has no size to scroll within yet.
+    if (!isVisible()) {
+        revealCaretWhenShown_ = true;
+        return;
+    }
+    revealCaretWhenShown_ = false;
     const qsizetype line = text_.lineOf(position_);
     const qsizetype first = firstShownLine();
     const int fit = linesThatFit();
@@ -700,6 +706,11 @@ void Pane::insertFromMimeData(const QMimeData *source) {
 // Keys
 
 bool Pane::event(QEvent *event) {
+    if (event->type() == QEvent::Show && revealCaretWhenShown_) {
+        const bool shown = QAbstractScrollArea::event(event);
+        ensureCursorVisible();
+        return shown;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (takesBeforeShortcuts(key)) {

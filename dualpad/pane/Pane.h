@@ -219,4 +219,5 @@ private:
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
     qsizetype dropPosition_ = -1;
+    bool revealCaretWhenShown_ = false;
 };
