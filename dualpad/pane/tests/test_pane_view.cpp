@@ -234,8 +234,10 @@ void TestPaneView::doubleClickSelectsAWord() {
 void TestPaneView::aCaretSetBeforeShowingScrollsOnlyAsFarAsItNeeds() {
     Pane pane;
     pane.resize(300, 200);
-    pane.setPlainText(QStringLiteral("a\nb\nc ") + longLine().left(40));
-    pane.setCursorPosition(pane.textLength());
+    QStringList lines(40, QStringLiteral("line"));
+    lines[5] = longLine().left(200);
+    pane.setPlainText(lines.join(u'\n'));
+    pane.setCursorPosition(pane.text().lineStart(5) + 20);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QCOMPARE(pane.verticalScrollBar()->value(), 0);
