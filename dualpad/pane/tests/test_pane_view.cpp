@@ -232,14 +232,15 @@ void TestPaneView::doubleClickSelectsAWord() {
 
 // A pane that has no size yet cannot tell how far it must scroll.
 void TestPaneView::aCaretSetBeforeShowingScrollsOnlyAsFarAsItNeeds() {
-    Pane pane;
-    pane.resize(300, 200);
+    QWidget window;
+    Pane pane(&window);
+    pane.setGeometry(0, 0, 300, 200);
     QStringList lines(40, QStringLiteral("line"));
     lines[5] = longLine().left(200);
     pane.setPlainText(lines.join(u'\n'));
     pane.setCursorPosition(pane.text().lineStart(5) + 20);
-    pane.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(pane.verticalScrollBar()->value(), 0);
     QCOMPARE(pane.horizontalScrollBar()->value(), 0);
     QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
