@@ -197,7 +197,7 @@ QByteArray Pane::bytes() const {
 }
 
 bool Pane::setBytes(const QByteArray &bytes) {
-    if (this->bytes() == bytes)
+    if (bytesIn(0, text_.size()) == bytes.size() && this->bytes() == bytes)
         return false;
     loadGuarded([this, &bytes] {
         ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
@@ -217,7 +217,7 @@ void Pane::setPlainText(const QString &text) {
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029'})
             shown.replace(QChar(lineBreak), u'\n');
-        const qsizetype size = bytesOf(shown);
+        const qsizetype size = byteSize(shown, {});
         text_.load(std::move(shown));
         return size;
     });
@@ -563,8 +563,18 @@ QByteArray Pane::bytesBetween(qsizetype start, qsizetype end) const {
     return ExactText::encode(text_.text(start, length), spans, codePage_);
 }
 
-qsizetype Pane::bytesOf(const QString &text) const {
-    return ExactText::encode(text, {}, codePage_).size();
+// The size of the text in bytes of the file, counted without converting it where it is all
+// ASCII: every code page holds such a character as one byte, and a line break as two (CR LF).
+qsizetype Pane::byteSize(const QString &text, const QList<ExactText::Span> &spans) const {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar unit) { return unit.unicode() < 0x80; }))
+        return text.size() + text.count(u'\n');
+    return ExactText::encode(text, spans, codePage_).size();
+}
+
+qsizetype Pane::bytesIn(qsizetype start, qsizetype end) const {
+    const qsizetype length = end - start;
+    return byteSize(text_.text(start, length),
+                    text_.hasSpans() ? text_.spans(start, length) : QList<ExactText::Span>());
 }
 
 // Whether text of the given size fits in place of the selection; selectedBytes is what the
@@ -574,13 +584,13 @@ bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
     if (insertedBytes <= maximumBytes_ - sizeBound_)
         return true;
     if (hasSelection()) {
-        selectedBytes = bytesBetween(selectionStart(), selectionEnd()).size();
+        selectedBytes = bytesIn(selectionStart(), selectionEnd());
         if (insertedBytes - selectedBytes <= maximumBytes_ - sizeBound_)
             return true;
     }
     if (sizeIsExact_)
         return false;
-    sizeBound_ = bytes().size();
+    sizeBound_ = bytesIn(0, text_.size());
     sizeIsExact_ = true;
     return insertedBytes - std::max<qsizetype>(selectedBytes, 0) <= maximumBytes_ - sizeBound_;
 }
@@ -588,7 +598,7 @@ bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
 // Puts the text in place of the selection if the pane has room for it; returns whether it did.
 bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
                             PaneText::Kind kind) {
-    const qsizetype insertedBytes = ExactText::encode(inserted, spans, codePage_).size();
+    const qsizetype insertedBytes = byteSize(inserted, spans);
     qsizetype selectedBytes = -1;
     if (!fits(insertedBytes, selectedBytes))
         return false;
@@ -638,7 +648,7 @@ void Pane::afterHistoryStep(const std::optional<PaneText::Change> &change) {
     if (!change)
         return;
     const qsizetype end = change->position + change->added;
-    sizeBound_ += bytesBetween(change->position, end).size();
+    sizeBound_ += bytesIn(change->position, end);
     if (change->removed > 0)
         sizeIsExact_ = false;
     afterEdit(*change, end, end);
