@@ -1,6 +1,7 @@
 #include "Pane.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -70,6 +71,12 @@ private slots:
     void theStandardMenuOffersTheEdits();
     void hugeTextsLoadAndReachTheirEnd_data();
     void hugeTextsLoadAndReachTheirEnd();
+    void changesAreSignalled();
+    void inputMethodsSeeTheCaretsPartOfALongLine();
+    void inputMethodsReplaceAndSelect();
+    void editingKeysComeBeforeTheWindowsShortcuts_data();
+    void editingKeysComeBeforeTheWindowsShortcuts();
+    void tabTypesOrChangesTheFocus();
 };
 
 void TestPaneView::keysMoveTheCaret_data() {
@@ -303,6 +310,135 @@ void TestPaneView::hugeTextsLoadAndReachTheirEnd() {
     QTest::keyClicks(&pane, QStringLiteral("x"));
     QCOMPARE(pane.bytes().size(), bytes.size() + 1);
     QVERIFY(pane.bytes().endsWith('x'));
+}
+
+// What those who follow the pane (the accessibility interface) are told, and in which order.
+void TestPaneView::changesAreSignalled() {
+    ShownPane shown(QStringLiteral("xyz"));
+    Pane &pane = shown.pane;
+    QStringList log;
+    connect(&pane, &Pane::contentsChange, [&log](qsizetype at, qsizetype removed, qsizetype added) {
+        log << QStringLiteral("change %1 %2 %3").arg(at).arg(removed).arg(added);
+    });
+    connect(&pane, &Pane::textChanged, [&log] { log << "text"; });
+    connect(&pane, &Pane::cursorPositionChanged, [&log] { log << "caret"; });
+    connect(&pane, &Pane::selectionChanged, [&log] { log << "selection"; });
+    connect(&pane, &Pane::modificationChanged,
+            [&log](bool modified) { log << (modified ? "modified" : "unmodified"); });
+    const auto logOf = [&log](const std::function<void()> &step) {
+        log.clear();
+        step();
+        return log;
+    };
+    QCOMPARE(logOf([&] { pane.setCursorPosition(1); }), (QStringList{"caret"}));
+    QCOMPARE(logOf([&] { pane.setCursorPosition(1); }), QStringList());
+    QCOMPARE(logOf([&] { QTest::keyClicks(&pane, "a"); }),
+             (QStringList{"change 1 0 1", "text", "modified", "caret"}));
+    QCOMPARE(logOf([&] { pane.setSelection(0, 2); }), (QStringList{"selection"}));
+    QCOMPARE(logOf([&] { QTest::keyClick(&pane, Qt::Key_Delete); }),
+             (QStringList{"change 0 2 0", "text", "caret", "selection"}));
+    QCOMPARE(logOf([&] { pane.undo(); }), (QStringList{"change 0 0 2", "text", "caret"}));
+    QCOMPARE(logOf([&] { pane.redo(); }), (QStringList{"change 0 2 0", "text", "caret"}));
+    QCOMPARE(logOf([&] { pane.setBytes("new text"); }),
+             (QStringList{"change 0 2 8", "text", "unmodified"}));
+    pane.setSelection(2, 5);
+    QCOMPARE(logOf([&] { pane.clear(); }),
+             (QStringList{"change 0 8 0", "text", "caret", "selection"}));
+}
+
+void TestPaneView::inputMethodsSeeTheCaretsPartOfALongLine() {
+    const QString line = longLine();
+    ShownPane shown(QStringLiteral("first\n") + line);
+    Pane &pane = shown.pane;
+    const qsizetype start = 6;
+    pane.setSelection(start + 1000, start + 1010);
+    const QString surrounding = pane.inputMethodQuery(Qt::ImSurroundingText).toString();
+    const int caret = pane.inputMethodQuery(Qt::ImCursorPosition).toInt();
+    const qlonglong anchor = pane.inputMethodQuery(Qt::ImAnchorPosition).toLongLong();
+    QVERIFY(surrounding.size() <= 1100);
+    QVERIFY(caret > 0 && caret < surrounding.size());
+    QCOMPARE(anchor, caret - 10);
+    QCOMPARE(line.mid(1010 - caret, surrounding.size()), surrounding);
+    QCOMPARE(pane.inputMethodQuery(Qt::ImAbsolutePosition).toLongLong(), start + 1010);
+    QCOMPARE(pane.inputMethodQuery(Qt::ImCurrentSelection).toString(), line.mid(1000, 10));
+    QCOMPARE(pane.inputMethodQuery(Qt::ImTextBeforeCursor).toString() +
+                 pane.inputMethodQuery(Qt::ImTextAfterCursor).toString(),
+             surrounding);
+    QCOMPARE(pane.inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+             pane.cursorRect().translated(pane.viewport()->pos()));
+    // A short line is told whole.
+    pane.setCursorPosition(2);
+    QCOMPARE(pane.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("first"));
+    QCOMPARE(pane.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+}
+
+void TestPaneView::inputMethodsReplaceAndSelect() {
+    ShownPane shown(QStringLiteral("first\n") + longLine());
+    Pane &pane = shown.pane;
+    pane.setCursorPosition(6 + 1002);
+    // A commit in place of the two units before the caret.
+    QInputMethodEvent replacing;
+    replacing.setCommitString(QStringLiteral("W"), -2, 2);
+    QApplication::sendEvent(&pane, &replacing);
+    QCOMPARE(pane.text().text(6 + 996, 8), QStringLiteral("wordWord"));
+    QCOMPARE(pane.cursorPosition(), 6 + 1001);
+    // A selection in the units the input method was told about.
+    const int caret = pane.inputMethodQuery(Qt::ImCursorPosition).toInt();
+    QInputMethodEvent selecting(QString(), {{QInputMethodEvent::Selection, caret - 3, 3, {}}});
+    QApplication::sendEvent(&pane, &selecting);
+    QCOMPARE(pane.anchorPosition(), 6 + 998);
+    QCOMPARE(pane.cursorPosition(), 6 + 1001);
+}
+
+void TestPaneView::editingKeysComeBeforeTheWindowsShortcuts_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("taken");
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete,
+          QKeySequence::MoveToNextWord, QKeySequence::SelectEndOfDocument,
+          QKeySequence::DeleteStartOfWord}) {
+        for (const QKeySequence &sequence : QKeySequence::keyBindings(key))
+            QTest::addRow("%s", qPrintable(sequence.toString())) << sequence << true;
+    }
+    for (const char *key : {"A", "Shift+A", "Return", "Home", "Backspace", "Tab", "Left"})
+        QTest::addRow("%s", key) << QKeySequence(QString::fromLatin1(key)) << true;
+    for (const char *key : {"Ctrl+Q", "Ctrl+B", "F12", "Ctrl+Alt+Z", "Alt+F"})
+        QTest::addRow("%s", key) << QKeySequence(QString::fromLatin1(key)) << false;
+}
+
+// As a text control does, the pane claims the keys it handles itself, so that a window's shortcut
+// of the same key does not take them from it.
+void TestPaneView::editingKeysComeBeforeTheWindowsShortcuts() {
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, taken);
+    Pane pane;
+    const QKeyCombination combination = key[0];
+    QKeyEvent event(QEvent::ShortcutOverride, combination.key(), combination.keyboardModifiers());
+    event.ignore();
+    QApplication::sendEvent(&pane, &event);
+    QCOMPARE(event.isAccepted(), taken);
+}
+
+void TestPaneView::tabTypesOrChangesTheFocus() {
+    QWidget window;
+    Pane first(&window);
+    Pane second(&window);
+    second.move(0, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first.setFocus();
+    QTest::keyClick(&first, Qt::Key_Tab);
+    QCOMPARE(first.toPlainText(), QStringLiteral("\t"));
+    QVERIFY(first.hasFocus());
+    QTest::keyClick(&first, Qt::Key_Insert);
+    QCOMPARE(first.toPlainText(), QStringLiteral("\t"));
+    first.setTabChangesFocus(true);
+    QTest::keyClick(&first, Qt::Key_Tab);
+    QCOMPARE(first.toPlainText(), QStringLiteral("\t"));
+    QVERIFY(second.hasFocus());
 }
 
 QTEST_MAIN(TestPaneView)
