@@ -39,14 +39,21 @@ QString asPaneText(QString text) {
 }
 
 // The text a key press inserts: a line break for Enter and Shift+Enter, else the key's text
-// unless that is a control character (Backspace, Delete and Escape come with one).
+// unless that is a control character (Backspace, Delete and Escape come with one) or the key is
+// held with Ctrl, as in Qt's text controls (AltGr, which comes as Ctrl+Alt, still types).
 QString insertedByKey(const QKeyEvent *event) {
     if (event->matches(QKeySequence::InsertParagraphSeparator) ||
         event->matches(QKeySequence::InsertLineSeparator))
         return QStringLiteral("\n");
     const QString text = event->text();
-    if (text.isEmpty() ||
-        (text.front().category() == QChar::Other_Control && text.front() != u'\t'))
+    if (text.isEmpty())
+        return {};
+    const QChar::Category category = text.front().category();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool withCtrl = modifiers == Qt::ControlModifier ||
+                          modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if ((withCtrl && category != QChar::Other_Format) ||
+        (category == QChar::Other_Control && text.front() != u'\t'))
         return {};
     return asPaneText(text);
 }

@@ -77,6 +77,8 @@ private slots:
     void editingKeysComeBeforeTheWindowsShortcuts_data();
     void editingKeysComeBeforeTheWindowsShortcuts();
     void tabTypesOrChangesTheFocus();
+    void keysTypeTheirTextUnlessHeldWithCtrl_data();
+    void keysTypeTheirTextUnlessHeldWithCtrl();
 };
 
 void TestPaneView::keysMoveTheCaret_data() {
@@ -439,6 +441,34 @@ void TestPaneView::tabTypesOrChangesTheFocus() {
     QTest::keyClick(&first, Qt::Key_Tab);
     QCOMPARE(first.toPlainText(), QStringLiteral("\t"));
     QVERIFY(second.hasFocus());
+}
+
+void TestPaneView::keysTypeTheirTextUnlessHeldWithCtrl_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("a letter") << int(Qt::Key_Q) << Qt::KeyboardModifiers() << "q" << "q";
+    QTest::newRow("Ctrl") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << "q"
+                          << "";
+    QTest::newRow("Ctrl+Shift") << int(Qt::Key_Q)
+                                << (Qt::ControlModifier | Qt::ShiftModifier) << "Q" << "";
+    QTest::newRow("AltGr") << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::AltModifier) << "@"
+                           << "@";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << "\x1b" << "";
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << Qt::KeyboardModifiers() << "" << "";
+}
+
+void TestPaneView::keysTypeTheirTextUnlessHeldWithCtrl() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    Pane pane;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(&pane, &press);
+    QCOMPARE(pane.toPlainText(), typed);
+    QCOMPARE(pane.isModified(), !typed.isEmpty());
 }
 
 QTEST_MAIN(TestPaneView)
