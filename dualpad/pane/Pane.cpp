@@ -16,8 +16,10 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 // The room around the text, as a text document's margin leaves it.
@@ -50,8 +52,8 @@ QString insertedByKey(const QKeyEvent *event) {
         return {};
     const QChar::Category category = text.front().category();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool withCtrl = modifiers == Qt::ControlModifier ||
-                          modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool withCtrl =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
     if ((withCtrl && category != QChar::Other_Format) ||
         (category == QChar::Other_Control && text.front() != u'\t'))
         return {};
@@ -106,12 +108,18 @@ constexpr KeyPage keyPages[] = {
 
 // The editing keys the pane takes before any shortcut of the window, as a text control does.
 constexpr QKeySequence::StandardKey editingKeys[] = {
-    QKeySequence::Undo,           QKeySequence::Redo,
-    QKeySequence::Cut,            QKeySequence::Copy,
-    QKeySequence::Paste,          QKeySequence::SelectAll,
-    QKeySequence::Delete,         QKeySequence::DeleteStartOfWord,
-    QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
-    QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Cut,
+    QKeySequence::Copy,
+    QKeySequence::Paste,
+    QKeySequence::SelectAll,
+    QKeySequence::Delete,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+    QKeySequence::DeleteEndOfLine,
+    QKeySequence::InsertParagraphSeparator,
+    QKeySequence::InsertLineSeparator,
 };
 
 bool isTextKey(const QKeyEvent *event) {
@@ -331,7 +339,8 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     endComposition();
     const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
     if (vertical && goalX_ < 0)
-        goalX_ = layout_.xOf(text_.lineOf(position_), position_ - text_.lineStart(text_.lineOf(position_)));
+        goalX_ = layout_.xOf(text_.lineOf(position_),
+                             position_ - text_.lineStart(text_.lineOf(position_)));
     const qsizetype target = movedPosition(operation, mode);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
@@ -441,9 +450,7 @@ double Pane::caretX() {
 }
 
 QRect Pane::caretRectAt(qsizetype line, double x) const {
-    const auto clamped = [](double value) {
-        return int(std::clamp(value, -1e9, 1e9));
-    };
+    const auto clamped = [](double value) { return int(std::clamp(value, -1e9, 1e9)); };
     return QRect(clamped(margin + x - horizontalScrollBar()->value()), clamped(lineTop(line)),
                  std::max(1, cursorWidth()), layout_.lineHeight());
 }
@@ -460,10 +467,9 @@ QRect Pane::rectOf(qsizetype position) const {
 }
 
 qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
-    const qsizetype row = qsizetype(std::floor(double(viewportPoint.y() - margin) /
-                                               layout_.lineHeight()));
-    const qsizetype line =
-        std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
+    const qsizetype row =
+        qsizetype(std::floor(double(viewportPoint.y() - margin) / layout_.lineHeight()));
+    const qsizetype line = std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
     const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
     auto &layout = const_cast<PaneLayout &>(layout_);
     return text_.lineStart(line) + layout.columnAt(line, x);
@@ -505,8 +511,8 @@ void Pane::updateScrollBars() {
     QScrollBar *across = horizontalScrollBar();
     across->setPageStep(width);
     across->setSingleStep(std::max(1, layout_.lineHeight()));
-    across->setRange(0, int(std::clamp(std::ceil(reach) - width, 0.0,
-                                        double(std::numeric_limits<int>::max()))));
+    across->setRange(
+        0, int(std::clamp(std::ceil(reach) - width, 0.0, double(std::numeric_limits<int>::max()))));
     updateShownWidth();
 }
 
@@ -1138,9 +1144,9 @@ void Pane::moveSelectionTo(qsizetype position) {
     const qsizetype from = std::min(start, position);
     const qsizetype to = std::max(end, position);
     const qsizetype movedLength = end - start;
-    const auto [first, firstEnd, second, secondEnd] =
-        position < start ? std::tuple(start, end, position, start)
-                         : std::tuple(end, position, start, end);
+    const auto [first, firstEnd, second, secondEnd] = position < start
+                                                          ? std::tuple(start, end, position, start)
+                                                          : std::tuple(end, position, start, end);
     QString moved = text_.text(first, firstEnd - first) + text_.text(second, secondEnd - second);
     QList<ExactText::Span> spans = text_.spans(first, firstEnd - first);
     for (ExactText::Span span : text_.spans(second, secondEnd - second)) {
@@ -1160,10 +1166,10 @@ void Pane::contextMenuEvent(QContextMenuEvent *event) {
         QAction *action = menu.addAction(menuText(text, key), slot);
         action->setEnabled(enabled);
     };
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"), QKeySequence::Undo,
-        isUndoAvailable(), [this] { undo(); });
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"), QKeySequence::Redo,
-        isRedoAvailable(), [this] { redo(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"), QKeySequence::Undo, isUndoAvailable(),
+        [this] { undo(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"), QKeySequence::Redo, isRedoAvailable(),
+        [this] { redo(); });
     menu.addSeparator();
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Cu&t"), QKeySequence::Cut, hasSelection(),
         [this] { cut(); });
@@ -1171,10 +1177,10 @@ void Pane::contextMenuEvent(QContextMenuEvent *event) {
         [this] { copy(); });
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste"), QKeySequence::Paste, canPaste(),
         [this] { paste(); });
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey,
-        hasSelection(), [this] { replaceSelection({}, {}, PaneText::Kind::Other); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey, hasSelection(),
+        [this] { replaceSelection({}, {}, PaneText::Kind::Other); });
     menu.addSeparator();
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
-        !isEmpty(), [this] { selectAll(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll, !isEmpty(),
+        [this] { selectAll(); });
     menu.exec(event->globalPos());
 }

@@ -147,16 +147,17 @@ private slots:
         const QRect caret = pane.cursorRect();
         QVERIFY(pane.viewport()->rect().contains(caret));
         const double expected = 4 + pane.text().widthTo(1, far - lineStart);
-        QVERIFY2(std::abs(across->value() + caret.x() - expected) <= 2,
-                 qPrintable(QStringLiteral("%1 %2").arg(across->value() + caret.x()).arg(expected)));
+        QVERIFY2(
+            std::abs(across->value() + caret.x() - expected) <= 2,
+            qPrintable(QStringLiteral("%1 %2").arg(across->value() + caret.x()).arg(expected)));
         pane.clearFocus();
         const QImage image = shown(pane);
         const QColor base = pane.palette().color(QPalette::Inactive, QPalette::Base);
         const QRect before(caret.left() - 40, caret.top(), 38, caret.height());
         QVERIFY(paintedIn(image, before, base));
         if (far == end)
-            QVERIFY(!paintedIn(image, QRect(caret.right() + 2, caret.top(), 60, caret.height()),
-                               base));
+            QVERIFY(
+                !paintedIn(image, QRect(caret.right() + 2, caret.top(), 60, caret.height()), base));
         if (how == u"selection") {
             const QColor highlight = pane.palette().color(QPalette::Inactive, QPalette::Highlight);
             QCOMPARE(image.pixelColor(caret.left() - 3, caret.top() + 1), highlight);

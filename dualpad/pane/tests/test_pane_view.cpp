@@ -117,10 +117,12 @@ void TestPaneView::keysMoveTheCaret_data() {
     row("Down on the last line", E + 3, "Down", E + 3);
     row("Up on the first line", 3, "Up", 3);
     QTest::newRow("Shift+Right extends the selection")
-        << qsizetype(3) << qsizetype(3) << "Shift+Right Shift+Right" << qsizetype(3) << qsizetype(5);
+        << qsizetype(3) << qsizetype(3) << "Shift+Right Shift+Right" << qsizetype(3)
+        << qsizetype(5);
     QTest::newRow("Shift+End on a long line")
         << L + 10 << L + 10 << "Shift+End" << L + 10 << longEnd;
-    QTest::newRow("Shift+Ctrl+Home") << L + 10 << L + 10 << "Shift+Ctrl+Home" << L + 10 << qsizetype(0);
+    QTest::newRow("Shift+Ctrl+Home")
+        << L + 10 << L + 10 << "Shift+Ctrl+Home" << L + 10 << qsizetype(0);
     QTest::newRow("Right ends a selection at its end")
         << qsizetype(9) << qsizetype(3) << "Right" << qsizetype(9) << qsizetype(9);
     QTest::newRow("Left ends a selection at its start")
@@ -170,8 +172,7 @@ void TestPaneView::clicksPlaceTheCaret_data() {
     QTest::addColumn<QPoint>("offset"); // from the target's caret rectangle's centre
     QTest::addColumn<qsizetype>("expected");
     QTest::newRow("a short line") << qsizetype(3) << QPoint() << qsizetype(3);
-    QTest::newRow("far along a long line")
-        << longStart() + 1200 << QPoint() << longStart() + 1200;
+    QTest::newRow("far along a long line") << longStart() + 1200 << QPoint() << longStart() + 1200;
     QTest::newRow("past a line's end") << longStart() - 1 << QPoint(80, 0) << longStart() - 1;
     QTest::newRow("the last line") << lastStart() + 4 << QPoint() << lastStart() + 4;
     QTest::newRow("below the last line") << lastStart() + 4 << QPoint(0, 80) << lastStart() + 4;
@@ -186,7 +187,8 @@ void TestPaneView::clicksPlaceTheCaret() {
     // The view scrolled to the target, the caret elsewhere.
     pane.setCursorPosition(target);
     pane.setCursorPosition(pane.text().lineStart(pane.text().lineOf(target)));
-    pane.horizontalScrollBar()->setValue(pane.rectOf(target).x() + pane.horizontalScrollBar()->value() - 100);
+    pane.horizontalScrollBar()->setValue(pane.rectOf(target).x() +
+                                         pane.horizontalScrollBar()->value() - 100);
     QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(target).center() + offset);
     QCOMPARE(pane.cursorPosition(), expected);
     QVERIFY(!pane.hasSelection());
@@ -266,7 +268,8 @@ void TestPaneView::theStandardMenuOffersTheEdits() {
             return;
         for (const QAction *action : menu->actions()) {
             if (!action->isSeparator())
-                offered << action->text().section(u'\t', 0, 0) + (action->isEnabled() ? "" : " (off)");
+                offered << action->text().section(u'\t', 0, 0) +
+                               (action->isEnabled() ? "" : " (off)");
         }
         menu->close();
     });
@@ -448,15 +451,19 @@ void TestPaneView::keysTypeTheirTextUnlessHeldWithCtrl_data() {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("a letter") << int(Qt::Key_Q) << Qt::KeyboardModifiers() << "q" << "q";
+    QTest::newRow("a letter") << int(Qt::Key_Q) << Qt::KeyboardModifiers() << "q"
+                              << "q";
     QTest::newRow("Ctrl") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << "q"
                           << "";
-    QTest::newRow("Ctrl+Shift") << int(Qt::Key_Q)
-                                << (Qt::ControlModifier | Qt::ShiftModifier) << "Q" << "";
+    QTest::newRow("Ctrl+Shift") << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::ShiftModifier)
+                                << "Q"
+                                << "";
     QTest::newRow("AltGr") << int(Qt::Key_Q) << (Qt::ControlModifier | Qt::AltModifier) << "@"
                            << "@";
-    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << "\x1b" << "";
-    QTest::newRow("Insert") << int(Qt::Key_Insert) << Qt::KeyboardModifiers() << "" << "";
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << "\x1b"
+                            << "";
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << Qt::KeyboardModifiers() << ""
+                            << "";
 }
 
 void TestPaneView::keysTypeTheirTextUnlessHeldWithCtrl() {
