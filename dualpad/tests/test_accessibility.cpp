@@ -351,9 +351,10 @@ void TestAccessibility::textItemsAroundAPlace_data() {
     row("word at the end", words, QAccessible::WordBoundary, Side::At, 21, "pane", 17, 21);
     row("no word over a line break", words, QAccessible::WordBoundary, Side::At, 16, "\n", 16, 17);
     const QString sentences = QStringLiteral("一つ目の文。二つ目の文。\n次の行");
-    row("sentence", sentences, QAccessible::SentenceBoundary, Side::At, 8, "二つ目の文。", 6, 12);
-    row("sentence after", sentences, QAccessible::SentenceBoundary, Side::After, 0, "二つ目の文。",
-        6, 12);
+    row("sentence with its line break", sentences, QAccessible::SentenceBoundary, Side::At, 8,
+        "二つ目の文。\n", 6, 13);
+    row("sentence after", sentences, QAccessible::SentenceBoundary, Side::After, 0,
+        "二つ目の文。\n", 6, 13);
     row("no sentence over a line break", sentences, QAccessible::SentenceBoundary, Side::At, 14,
         "次の行", 13, 16);
     // A word of a long line is looked for near the place only, so that a question costs the same
