@@ -168,7 +168,6 @@ void PaneAccessibility::setSelection(int selectionIndex, int startOffset, int en
     if (selectionIndex != 0)
         return;
     pane()->setSelection(clamped(startOffset), clamped(endOffset));
-    pane()->ensureCursorVisible();
 }
 
 int PaneAccessibility::cursorPosition() const {
@@ -215,10 +214,14 @@ QString PaneAccessibility::textAfterOffset(int offset, QAccessible::TextBoundary
     return textOf(itemAt(*endOffset, boundaryType), startOffset, endOffset);
 }
 
+// A character's box runs to where the next one starts; a line break and the end of the text
+// have the caret's width.
 QRect PaneAccessibility::characterRect(int offset) const {
     if (offset < 0 || offset > characterCount())
         return {};
-    const QRect place = pane()->rectOf(offset);
+    QRect place = pane()->rectOf(offset);
+    if (offset < characterCount() && pane()->text().at(offset) != u'\n')
+        place.setRight(std::max(place.left(), pane()->rectOf(offset + 1).left() - 1));
     return {pane()->viewport()->mapToGlobal(place.topLeft()), place.size()};
 }
 
