@@ -285,12 +285,12 @@ void TestAccessibility::editsAreHeardAsTheyHappen() {
     QTest::keyClicks(left, QStringLiteral("ab"));
     QTRY_COMPARE(textEvents(listener, name, "text-changed"),
                  QStringList({"insert 0 a", "insert 1 b"}));
-    QTRY_COMPARE(textEvents(listener, name, "text-caret-moved").value(-1),
-                 QStringLiteral("caret 2"));
+    QTRY_COMPARE(textEvents(listener, name, "text-caret-moved"),
+                 QStringList({"caret 1", "caret 2"}));
     left->setSelection(2, 0);
-    QTRY_VERIFY(textEvents(listener, name, "text-selection-changed").size() > 0);
-    QTRY_COMPARE(textEvents(listener, name, "text-caret-moved").value(-1),
-                 QStringLiteral("caret 0"));
+    QTRY_VERIFY(!textEvents(listener, name, "text-selection-changed").isEmpty());
+    QTRY_COMPARE(textEvents(listener, name, "text-caret-moved"),
+                 QStringList({"caret 1", "caret 2", "caret 0"}));
     QTest::keyClick(left, Qt::Key_Delete);
     QTRY_COMPARE(textEvents(listener, name, "text-changed"),
                  QStringList({"insert 0 a", "insert 1 b", "delete 0 2"}));

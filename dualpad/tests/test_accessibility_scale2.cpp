@@ -60,7 +60,8 @@ void TestAccessibilityScale2::aboutBoxShowsItsTextsWhole() {
 }
 
 // The places a reader is given are the screen's, as the pane's own place is: each character lies
-// within the pane, after the one before it on its line, and the reader's point on it finds it.
+// within the pane, its box running to the next one's on its line, and the reader's point on it
+// finds it.
 void TestAccessibilityScale2::readerFindsEachCharacterWhereItShows() {
     EditorFixture fixture;
     Pane *right = fixture.pane("Memo2");
@@ -78,7 +79,7 @@ void TestAccessibilityScale2::readerFindsEachCharacterWhereItShows() {
         if (offset == 6)
             QVERIFY2(character.top() > before.top(), qPrintable(where)); // the second line
         else if (offset > 0)
-            QVERIFY2(character.left() > before.left(), qPrintable(where));
+            QVERIFY2(character.left() == before.right() + 1, qPrintable(where));
         QVERIFY2(text->offsetAtPoint(character.center()) == offset, qPrintable(where));
         before = character;
     }
