@@ -194,8 +194,8 @@ private slots:
     void editsAreHeardAsTheyHappen();
     void textItemsAroundAPlace_data();
     void textItemsAroundAPlace();
-    void readerEditsAreThePanesOwn_data();
-    void readerEditsAreThePanesOwn();
+    void whatAReaderDoesIsThePanesOwn_data();
+    void whatAReaderDoesIsThePanesOwn();
     void everyMenuEntryIsReadWithItsKeys();
     void contextMenuIsReadAsTheFocusMovesThroughIt();
     void aboutBoxIsRead();
@@ -386,7 +386,7 @@ void TestAccessibility::textItemsAroundAPlace() {
     QTEST(end, "end");
 }
 
-void TestAccessibility::readerEditsAreThePanesOwn_data() {
+void TestAccessibility::whatAReaderDoesIsThePanesOwn_data() {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
     QTest::addColumn<ReaderEdit>("edit");
@@ -409,6 +409,22 @@ void TestAccessibility::readerEditsAreThePanesOwn_data() {
     const ReaderEdit newValue = [](QAccessibleInterface *reader) {
         reader->setText(QAccessible::Value, QStringLiteral("new"));
     };
+    const auto select = [](int start, int end) {
+        return ReaderEdit([=](QAccessibleInterface *reader) {
+            reader->textInterface()->setSelection(0, start, end);
+        });
+    };
+    const auto placeCaret = [](int offset) {
+        return ReaderEdit([=](QAccessibleInterface *reader) {
+            reader->textInterface()->setCursorPosition(offset);
+        });
+    };
+    const ReaderEdit addSelection = [](QAccessibleInterface *reader) {
+        reader->textInterface()->addSelection(1, 4);
+    };
+    const ReaderEdit removeSelection = [](QAccessibleInterface *reader) {
+        reader->textInterface()->removeSelection(0);
+    };
     // The text is "abcdef", in a pane that holds 12 bytes (a line break is 2).
     QTest::newRow("insert before the caret") << 4 << 4 << insert(1, "XY") << "aXYbcdef" << 6 << 6;
     QTest::newRow("insert at the caret") << 4 << 4 << insert(4, "XY") << "abcdXYef" << 6 << 6;
@@ -422,11 +438,17 @@ void TestAccessibility::readerEditsAreThePanesOwn_data() {
         << 0 << 0 << insert(3, QStringLiteral("\r\n\u2028") + QChar(0) + "j") << "abc\n\ndef" << 0
         << 0;
     QTest::newRow("past the maximum") << 2 << 4 << insert(0, "1234567") << "abcdef" << 2 << 4;
+    // Moving the caret and the selection edits nothing.
+    QTest::newRow("caret placed") << 4 << 4 << placeCaret(2) << "abcdef" << 2 << 2;
+    QTest::newRow("selected backwards") << 0 << 0 << select(5, 1) << "abcdef" << 5 << 1;
+    QTest::newRow("selection added") << 0 << 0 << addSelection << "abcdef" << 1 << 4;
+    QTest::newRow("selection removed") << 1 << 4 << removeSelection << "abcdef" << 4 << 4;
 }
 
 // What a reader edits is an edit of the pane, as if typed: within the maximum, undone by undo,
-// and marking the pane modified; the user's caret and selection stay on their text.
-void TestAccessibility::readerEditsAreThePanesOwn() {
+// and marking the pane modified; the user's caret and selection stay on their text. Where it
+// moves the caret or the selection, the pane's own move there.
+void TestAccessibility::whatAReaderDoesIsThePanesOwn() {
     QFETCH(int, anchor);
     QFETCH(int, position);
     QFETCH(ReaderEdit, edit);
