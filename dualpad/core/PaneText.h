@@ -95,12 +95,25 @@ private:
     struct Chunk;
     struct Step;
 
+    void measure(Chunk &chunk) const;
+    void refreshFrom(std::size_t index);
+    std::size_t chunkAt(qsizetype position) const;
+    double widthOf(QStringView units) const;
+    QList<Span> apply(qsizetype position, qsizetype removed, const QString &inserted,
+                      const QList<Span> &spans);
+    std::vector<Chunk> cut(QString text, const QList<Span> &spans) const;
+    void joinSmall(std::size_t first, std::size_t count);
+    void putBack(const Span &span);
+    void record(Step step);
+    static bool joins(const Step &last, const Step &next);
+
     std::vector<Chunk> chunks_;
     std::vector<qsizetype> chunkStarts_; // the position of each chunk's first unit
     std::vector<qsizetype> breaksBefore_; // the line breaks before each chunk
     std::vector<Step> undoSteps_;
     std::vector<Step> redoSteps_;
     std::shared_ptr<CharacterWidths> widths_;
+    mutable std::optional<double> widest_;
     bool undoEnabled_ = true;
     bool stepOpen_ = false;
 };

@@ -1,0 +1,479 @@
+#include "PaneText.h"
+
+#include <algorithm>
+
+namespace {
+// Chunks are cut to about this many units; an edit leaves them between a quarter and twice that.
+constexpr qsizetype chunkSize = 4096;
+constexpr qsizetype smallestChunk = chunkSize / 4;
+constexpr qsizetype largestChunk = chunkSize * 2;
+
+// Where to end a chunk cut from text at about `at`, never between the halves of a character.
+qsizetype cutBefore(const QString &text, qsizetype at) {
+    if (at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+        return at - 1;
+    return at;
+}
+
+bool touches(const ExactText::Span &span, qsizetype position, qsizetype removed) {
+    if (removed == 0)
+        return span.position < position && span.position + span.length > position;
+    return span.position < position + removed && span.position + span.length > position;
+}
+} // namespace
+
+CharacterWidths::CharacterWidths(Measure measure)
+    : measure_(std::move(measure))
+    , widths_(0x10000, -1.0f) {}
+
+float CharacterWidths::of(char16_t unit) {
+    float &width = widths_[unit];
+    if (width < 0)
+        width = measure_(unit);
+    return width;
+}
+
+struct PaneText::Chunk {
+    QString text;
+    QList<Span> spans; // at positions within the chunk
+    qsizetype breaks = 0;
+    double first = 0;  // the width up to the first break, or of the whole chunk without one
+    double last = 0;   // the width after the last break
+    double widest = 0; // the widest line that starts and ends within the chunk
+};
+
+struct PaneText::Step {
+    qsizetype position = 0;
+    QString removed;
+    QString inserted;
+    QList<Span> insertedSpans; // relative to position
+    QList<Span> droppedSpans;  // at their positions before the step
+    Kind kind = Kind::Other;
+};
+
+PaneText::PaneText() {
+    load({});
+}
+
+PaneText::~PaneText() = default;
+
+void PaneText::load(QString text, QList<Span> spans) {
+    chunks_.clear();
+    auto span = spans.cbegin();
+    for (qsizetype start = 0; start < text.size() || chunks_.empty();) {
+        const qsizetype end = cutBefore(text, std::min(text.size(), start + chunkSize));
+        Chunk chunk;
+        chunk.text = text.mid(start, end - start);
+        for (; span != spans.cend() && span->position < end; ++span)
+            chunk.spans.append({span->position - start, span->length, span->bytes});
+        chunks_.push_back(std::move(chunk));
+        start = end;
+    }
+    text = QString();
+    for (Chunk &chunk : chunks_)
+        measure(chunk);
+    refreshFrom(0);
+    clearHistory();
+}
+
+void PaneText::measure(Chunk &chunk) const {
+    chunk.breaks = 0;
+    chunk.widest = 0;
+    double width = 0;
+    for (const QChar unit : std::as_const(chunk.text)) {
+        if (unit != u'\n') {
+            width += widths_ ? widths_->of(unit.unicode()) : 1.0;
+            continue;
+        }
+        if (chunk.breaks++ == 0)
+            chunk.first = width;
+        else
+            chunk.widest = std::max(chunk.widest, width);
+        width = 0;
+    }
+    if (chunk.breaks == 0)
+        chunk.first = width;
+    chunk.last = chunk.breaks == 0 ? 0 : width;
+}
+
+void PaneText::refreshFrom(std::size_t index) {
+    chunkStarts_.resize(chunks_.size());
+    breaksBefore_.resize(chunks_.size());
+    for (std::size_t at = index; at < chunks_.size(); ++at) {
+        chunkStarts_[at] = at == 0 ? 0 : chunkStarts_[at - 1] + chunks_[at - 1].text.size();
+        breaksBefore_[at] = at == 0 ? 0 : breaksBefore_[at - 1] + chunks_[at - 1].breaks;
+    }
+    widest_.reset();
+}
+
+qsizetype PaneText::size() const {
+    return chunkStarts_.back() + chunks_.back().text.size();
+}
+
+std::size_t PaneText::chunkAt(qsizetype position) const {
+    const auto after = std::upper_bound(chunkStarts_.cbegin(), chunkStarts_.cend(), position);
+    return std::size_t(std::max<std::ptrdiff_t>(0, after - chunkStarts_.cbegin() - 1));
+}
+
+QChar PaneText::at(qsizetype position) const {
+    const std::size_t index = chunkAt(position);
+    return chunks_[index].text.at(position - chunkStarts_[index]);
+}
+
+QString PaneText::text(qsizetype position, qsizetype length) const {
+    QString text;
+    text.reserve(length);
+    for (std::size_t index = chunkAt(position); length > 0 && index < chunks_.size(); ++index) {
+        const qsizetype offset = position - chunkStarts_[index];
+        const qsizetype taken = std::min(length, chunks_[index].text.size() - offset);
+        text.append(QStringView(chunks_[index].text).sliced(offset, taken));
+        position += taken;
+        length -= taken;
+    }
+    return text;
+}
+
+QList<PaneText::Span> PaneText::spans(qsizetype position, qsizetype length) const {
+    QList<Span> found;
+    const qsizetype end = position + length;
+    for (std::size_t index = chunkAt(position);
+         index < chunks_.size() && chunkStarts_[index] < end; ++index) {
+        for (const Span &span : chunks_[index].spans) {
+            const qsizetype start = chunkStarts_[index] + span.position;
+            if (start >= position && start + span.length <= end)
+                found.append({start - position, span.length, span.bytes});
+        }
+    }
+    return found;
+}
+
+bool PaneText::hasSpans() const {
+    return std::any_of(chunks_.cbegin(), chunks_.cend(),
+                       [](const Chunk &chunk) { return !chunk.spans.isEmpty(); });
+}
+
+qsizetype PaneText::lineCount() const {
+    return breaksBefore_.back() + chunks_.back().breaks + 1;
+}
+
+qsizetype PaneText::lineOf(qsizetype position) const {
+    const std::size_t index = chunkAt(position);
+    const QString &text = chunks_[index].text;
+    const qsizetype offset = position - chunkStarts_[index];
+    return breaksBefore_[index] + std::count(text.cbegin(), text.cbegin() + offset, u'\n');
+}
+
+qsizetype PaneText::lineStart(qsizetype line) const {
+    if (line <= 0)
+        return 0;
+    // The chunk that holds the line's break before it: the last one with fewer breaks before it.
+    const auto after = std::lower_bound(breaksBefore_.cbegin(), breaksBefore_.cend(), line);
+    const std::size_t index = std::size_t(after - breaksBefore_.cbegin() - 1);
+    qsizetype breaks = line - breaksBefore_[index];
+    const QString &text = chunks_[index].text;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'\n' && --breaks == 0)
+            return chunkStarts_[index] + at + 1;
+    }
+    return size();
+}
+
+qsizetype PaneText::lineLength(qsizetype line) const {
+    const qsizetype start = lineStart(line);
+    return line + 1 < lineCount() ? lineStart(line + 1) - 1 - start : size() - start;
+}
+
+void PaneText::setWidths(std::shared_ptr<CharacterWidths> widths) {
+    widths_ = std::move(widths);
+    for (Chunk &chunk : chunks_)
+        measure(chunk);
+    widest_.reset();
+}
+
+double PaneText::widthOf(QStringView units) const {
+    double width = 0;
+    for (const QChar unit : units)
+        width += widths_ ? widths_->of(unit.unicode()) : 1.0;
+    return width;
+}
+
+double PaneText::widestLine() const {
+    if (widest_)
+        return *widest_;
+    double widest = 0;
+    double open = 0; // the line that goes on into the next chunk
+    for (const Chunk &chunk : chunks_) {
+        if (chunk.breaks == 0) {
+            open += chunk.first;
+            continue;
+        }
+        widest = std::max({widest, open + chunk.first, chunk.widest});
+        open = chunk.last;
+    }
+    widest_ = std::max(widest, open);
+    return *widest_;
+}
+
+double PaneText::widthTo(qsizetype line, qsizetype column) const {
+    qsizetype position = lineStart(line);
+    qsizetype left = std::clamp<qsizetype>(column, 0, lineLength(line));
+    double width = 0;
+    for (std::size_t index = chunkAt(position); left > 0; ++index) {
+        const Chunk &chunk = chunks_[index];
+        const qsizetype offset = position - chunkStarts_[index];
+        const qsizetype taken = std::min(left, chunk.text.size() - offset);
+        // A chunk the line runs through whole is counted by its width.
+        width += offset == 0 && taken == chunk.text.size() && chunk.breaks == 0
+                     ? chunk.first
+                     : widthOf(QStringView(chunk.text).sliced(offset, taken));
+        position += taken;
+        left -= taken;
+    }
+    return width;
+}
+
+qsizetype PaneText::columnAt(qsizetype line, double x) const {
+    const qsizetype start = lineStart(line);
+    const qsizetype length = lineLength(line);
+    qsizetype column = 0;
+    double width = 0;
+    for (std::size_t index = chunkAt(start); column < length; ++index) {
+        const Chunk &chunk = chunks_[index];
+        const qsizetype offset = start + column - chunkStarts_[index];
+        const qsizetype taken = std::min(length - column, chunk.text.size() - offset);
+        if (offset == 0 && taken == chunk.text.size() && chunk.breaks == 0 &&
+            width + chunk.first <= x) {
+            width += chunk.first;
+            column += taken;
+            continue;
+        }
+        for (const QChar unit : QStringView(chunk.text).sliced(offset, taken)) {
+            width += widths_ ? widths_->of(unit.unicode()) : 1.0;
+            if (width > x)
+                return column;
+            ++column;
+        }
+    }
+    return length;
+}
+
+PaneText::Change PaneText::replace(qsizetype position, qsizetype removed, const QString &inserted,
+                                   const QList<Span> &spans, Kind kind) {
+    Step step{position, undoEnabled_ ? text(position, removed) : QString(), inserted, spans, {},
+              kind};
+    step.droppedSpans = apply(position, removed, inserted, spans);
+    if (undoEnabled_)
+        record(std::move(step));
+    return {position, removed, inserted.size()};
+}
+
+void PaneText::record(Step step) {
+    redoSteps_.clear();
+    if (stepOpen_ && !undoSteps_.empty() && joins(undoSteps_.back(), step)) {
+        Step &last = undoSteps_.back();
+        if (step.kind == Kind::Typing) {
+            for (Span &span : step.insertedSpans)
+                span.position += last.inserted.size();
+            last.inserted += step.inserted;
+            last.insertedSpans += step.insertedSpans;
+        } else if (step.kind == Kind::Backspace) {
+            last.removed.prepend(step.removed);
+            last.position = step.position;
+        } else {
+            // Delete removed what followed the text removed before: in the text before both.
+            for (Span &span : step.droppedSpans)
+                span.position += last.removed.size();
+            last.removed += step.removed;
+        }
+        last.droppedSpans += step.droppedSpans;
+        return;
+    }
+    undoSteps_.push_back(std::move(step));
+    stepOpen_ = true;
+}
+
+bool PaneText::joins(const Step &last, const Step &next) {
+    if (next.kind != last.kind)
+        return false;
+    switch (next.kind) {
+    case Kind::Typing:
+        return next.removed.isEmpty() && next.position == last.position + last.inserted.size();
+    case Kind::Backspace:
+        return next.inserted.isEmpty() && last.inserted.isEmpty() &&
+               next.position + next.removed.size() == last.position;
+    case Kind::Delete:
+        return next.inserted.isEmpty() && last.inserted.isEmpty() &&
+               next.position == last.position;
+    case Kind::Other:
+        break;
+    }
+    return false;
+}
+
+// Puts inserted in place of the removed units, by rebuilding the chunks the edit touches (and the
+// one before, which may hold the first half of a character split by the edit); returns the spans
+// the edit dropped, at their positions before it.
+QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
+                                      const QString &inserted, const QList<Span> &spans) {
+    const std::size_t last = chunkAt(position + removed);
+    const std::size_t first = chunkAt(position) > 0 ? chunkAt(position) - 1 : 0;
+    const qsizetype base = chunkStarts_[first];
+    const qsizetype from = position - base;
+    QString joined;
+    const qsizetype kept = chunkStarts_[last] + chunks_[last].text.size() - base - removed;
+    joined.reserve(kept + inserted.size());
+    QList<Span> joinedSpans;
+    QList<Span> dropped;
+    for (std::size_t index = first; index <= last; ++index) {
+        const Chunk &chunk = chunks_[index];
+        const qsizetype offset = chunkStarts_[index] - base;
+        for (const Span &span : chunk.spans) {
+            Span moved{span.position + offset, span.length, span.bytes};
+            if (touches(moved, from, removed)) {
+                dropped.append({moved.position + base, moved.length, moved.bytes});
+            } else if (moved.position >= from + removed) {
+                moved.position += inserted.size() - removed;
+                joinedSpans.append(moved);
+            } else {
+                joinedSpans.append(moved);
+            }
+        }
+    }
+    // The text before the edit, the inserted text, and the rest.
+    for (std::size_t index = first; index <= last; ++index) {
+        const qsizetype offset = chunkStarts_[index] - base;
+        const QString &text = chunks_[index].text;
+        const qsizetype before = std::clamp<qsizetype>(from - offset, 0, text.size());
+        joined.append(QStringView(text).first(before));
+    }
+    joined.append(inserted);
+    for (std::size_t index = first; index <= last; ++index) {
+        const qsizetype offset = chunkStarts_[index] - base;
+        const QString &text = chunks_[index].text;
+        const qsizetype after = std::clamp<qsizetype>(from + removed - offset, 0, text.size());
+        joined.append(QStringView(text).sliced(after));
+    }
+    for (const Span &span : spans)
+        joinedSpans.append({span.position + from, span.length, span.bytes});
+    std::sort(joinedSpans.begin(), joinedSpans.end(),
+              [](const Span &a, const Span &b) { return a.position < b.position; });
+    std::vector<Chunk> rebuilt = cut(std::move(joined), joinedSpans);
+    chunks_.erase(chunks_.begin() + std::ptrdiff_t(first), chunks_.begin() + std::ptrdiff_t(last) + 1);
+    chunks_.insert(chunks_.begin() + std::ptrdiff_t(first), std::make_move_iterator(rebuilt.begin()),
+                   std::make_move_iterator(rebuilt.end()));
+    joinSmall(first, rebuilt.size());
+    refreshFrom(first);
+    return dropped;
+}
+
+// The text as chunks of about the chunk size; one chunk, maybe empty, where it is short.
+std::vector<PaneText::Chunk> PaneText::cut(QString text, const QList<Span> &spans) const {
+    std::vector<Chunk> chunks;
+    const qsizetype pieces = (text.size() + chunkSize - 1) / chunkSize;
+    const qsizetype piece = text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
+    auto span = spans.cbegin();
+    for (qsizetype start = 0; start < text.size() || chunks.empty();) {
+        const qsizetype end = cutBefore(text, std::min(text.size(), start + piece));
+        Chunk chunk;
+        chunk.text = start == 0 && end == text.size() ? text : text.mid(start, end - start);
+        for (; span != spans.cend() && span->position < end; ++span)
+            chunk.spans.append({span->position - start, span->length, span->bytes});
+        measure(chunk);
+        chunks.push_back(std::move(chunk));
+        start = end;
+    }
+    return chunks;
+}
+
+// Joins chunks that edits left small to a neighbour, so that many edits do not leave many chunks.
+void PaneText::joinSmall(std::size_t first, std::size_t count) {
+    for (std::size_t index = first + count; index-- > first;) {
+        if (chunks_.size() < 2 || index >= chunks_.size() ||
+            chunks_[index].text.size() >= smallestChunk)
+            continue;
+        const std::size_t into = index + 1 < chunks_.size() ? index : index - 1;
+        Chunk &left = chunks_[into];
+        Chunk &right = chunks_[into + 1];
+        if (left.text.size() + right.text.size() > largestChunk)
+            continue;
+        for (const Span &span : right.spans)
+            left.spans.append({span.position + left.text.size(), span.length, span.bytes});
+        left.text += right.text;
+        measure(left);
+        chunks_.erase(chunks_.begin() + std::ptrdiff_t(into) + 1);
+    }
+}
+
+bool PaneText::isUndoAvailable() const {
+    return !undoSteps_.empty();
+}
+
+bool PaneText::isRedoAvailable() const {
+    return !redoSteps_.empty();
+}
+
+std::optional<PaneText::Change> PaneText::undo() {
+    if (undoSteps_.empty())
+        return std::nullopt;
+    Step step = std::move(undoSteps_.back());
+    undoSteps_.pop_back();
+    // The removed text comes back with the spans the edit dropped within it; a span that reached
+    // out of it is put back after.
+    QList<Span> within;
+    QList<Span> around;
+    for (const Span &span : std::as_const(step.droppedSpans)) {
+        if (span.position >= step.position &&
+            span.position + span.length <= step.position + step.removed.size())
+            within.append({span.position - step.position, span.length, span.bytes});
+        else
+            around.append(span);
+    }
+    apply(step.position, step.inserted.size(), step.removed, within);
+    for (const Span &span : std::as_const(around))
+        putBack(span);
+    const Change change{step.position, step.inserted.size(), step.removed.size()};
+    redoSteps_.push_back(std::move(step));
+    stepOpen_ = false;
+    return change;
+}
+
+std::optional<PaneText::Change> PaneText::redo() {
+    if (redoSteps_.empty())
+        return std::nullopt;
+    Step step = std::move(redoSteps_.back());
+    redoSteps_.pop_back();
+    apply(step.position, step.removed.size(), step.inserted, step.insertedSpans);
+    const Change change{step.position, step.removed.size(), step.inserted.size()};
+    undoSteps_.push_back(std::move(step));
+    stepOpen_ = false;
+    return change;
+}
+
+void PaneText::putBack(const Span &span) {
+    const std::size_t index = chunkAt(span.position);
+    QList<Span> &spans = chunks_[index].spans;
+    const Span local{span.position - chunkStarts_[index], span.length, span.bytes};
+    const auto at = std::lower_bound(spans.begin(), spans.end(), local,
+                                     [](const Span &a, const Span &b) { return a.position < b.position; });
+    spans.insert(at, local);
+}
+
+void PaneText::closeStep() {
+    stepOpen_ = false;
+}
+
+void PaneText::clearHistory() {
+    undoSteps_.clear();
+    redoSteps_.clear();
+    stepOpen_ = false;
+}
+
+void PaneText::setUndoEnabled(bool enabled) {
+    undoEnabled_ = enabled;
+    if (!enabled)
+        clearHistory();
+}
+
+bool PaneText::isUndoEnabled() const {
+    return undoEnabled_;
+}
