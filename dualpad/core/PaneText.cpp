@@ -26,13 +26,6 @@ CharacterWidths::CharacterWidths(Measure measure)
     : measure_(std::move(measure))
     , widths_(0x10000, -1.0f) {}
 
-float CharacterWidths::of(char16_t unit) {
-    float &width = widths_[unit];
-    if (width < 0)
-        width = measure_(unit);
-    return width;
-}
-
 struct PaneText::Chunk {
     QString text;
     QList<Span> spans; // at positions within the chunk
@@ -58,20 +51,21 @@ PaneText::PaneText() {
 PaneText::~PaneText() = default;
 
 void PaneText::load(QString text, QList<Span> spans) {
-    chunks_.clear();
+    // Cut whole before the old text goes, so that a text too large for memory leaves it as it was.
+    std::vector<Chunk> chunks;
+    chunks.reserve(std::size_t(text.size() / chunkSize + 1));
     auto span = spans.cbegin();
-    for (qsizetype start = 0; start < text.size() || chunks_.empty();) {
+    for (qsizetype start = 0; start < text.size() || chunks.empty();) {
         const qsizetype end = cutBefore(text, std::min(text.size(), start + chunkSize));
         Chunk chunk;
         chunk.text = text.mid(start, end - start);
         for (; span != spans.cend() && span->position < end; ++span)
             chunk.spans.append({span->position - start, span->length, span->bytes});
-        chunks_.push_back(std::move(chunk));
+        measure(chunk);
+        chunks.push_back(std::move(chunk));
         start = end;
     }
-    text = QString();
-    for (Chunk &chunk : chunks_)
-        measure(chunk);
+    chunks_ = std::move(chunks);
     refreshFrom(0);
     clearHistory();
 }
@@ -79,10 +73,14 @@ void PaneText::load(QString text, QList<Span> spans) {
 void PaneText::measure(Chunk &chunk) const {
     chunk.breaks = 0;
     chunk.widest = 0;
+    CharacterWidths *const widths = widths_.get();
     double width = 0;
-    for (const QChar unit : std::as_const(chunk.text)) {
+    const auto *const begin = reinterpret_cast<const char16_t *>(chunk.text.constData());
+    const char16_t *const end = begin + chunk.text.size();
+    for (const char16_t *at = begin; at != end; ++at) {
+        const char16_t unit = *at;
         if (unit != u'\n') {
-            width += widths_ ? widths_->of(unit.unicode()) : 1.0;
+            width += widths ? widths->of(unit) : 1.0;
             continue;
         }
         if (chunk.breaks++ == 0)

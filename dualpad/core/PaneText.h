@@ -15,7 +15,12 @@ class CharacterWidths {
 public:
     using Measure = std::function<float(char16_t)>;
     explicit CharacterWidths(Measure measure);
-    float of(char16_t unit);
+    float of(char16_t unit) {
+        float &width = widths_[unit];
+        if (width < 0)
+            width = measure_(unit);
+        return width;
+    }
 
 private:
     Measure measure_;

@@ -1,32 +1,34 @@
 #include "Pane.h"
 
 #include "EditorTextFile.h"
-#include "LongLineLayout.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QInputMethod>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleHints>
+#include <QTextCharFormat>
 #include <QToolTip>
 
-namespace {
-// The bytes a character stands for, and the character they were recorded for.
-constexpr int ExactBytesProperty = QTextFormat::UserProperty + 1;
-constexpr int ExactCharacterProperty = QTextFormat::UserProperty + 2;
-// Marks the format of a character that keeps exact bytes. Text typed or committed by an input
-// method takes the format of the character beside it, but the text cursor drops the object type
-// from it (so that typing next to an image inserts no image), and so typed text keeps no bytes.
-// Only the object replacement character is laid out as an object, and the pane never holds it.
-constexpr int ExactBytesObject = QTextFormat::UserObject + 1;
+#include <cmath>
+#include <limits>
 
-bool keepsExactBytes(const QTextCharFormat &format) {
-    return format.objectType() == ExactBytesObject;
-}
+namespace {
+// The room around the text, as a text document's margin leaves it.
+constexpr int margin = 4;
+// Units of a long line the input method is told about on either side of the caret.
+constexpr qsizetype surroundingReach = 512;
+constexpr int autoScrollInterval = 50;
 
 // Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
-// it ends at its first NUL, as a file's text does, and every line break the text control shows
-// (CR LF, a lone CR, the line separator, its frame marks) is the pane's own.
+// it ends at its first NUL, as a file's text does, and every line break a text control would
+// show (CR LF, a lone CR, the line separator, a text document's frame marks) is the pane's own.
 QString asPaneText(QString text) {
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text.truncate(nul);
@@ -36,10 +38,11 @@ QString asPaneText(QString text) {
     return text;
 }
 
-// The text a key press inserts: a line break for Enter, else the key's text unless that is a
-// control character (Backspace, Delete and Escape come with one).
+// The text a key press inserts: a line break for Enter and Shift+Enter, else the key's text
+// unless that is a control character (Backspace, Delete and Escape come with one).
 QString insertedByKey(const QKeyEvent *event) {
-    if (event->matches(QKeySequence::InsertParagraphSeparator))
+    if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+        event->matches(QKeySequence::InsertLineSeparator))
         return QStringLiteral("\n");
     const QString text = event->text();
     if (text.isEmpty() ||
@@ -47,20 +50,121 @@ QString insertedByKey(const QKeyEvent *event) {
         return {};
     return asPaneText(text);
 }
+
+struct KeyMove {
+    QKeySequence::StandardKey key;
+    QTextCursor::MoveOperation operation;
+    QTextCursor::MoveMode mode;
+};
+
+constexpr KeyMove keyMoves[] = {
+    {QKeySequence::MoveToNextChar, QTextCursor::Right, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToPreviousChar, QTextCursor::Left, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectNextChar, QTextCursor::Right, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectPreviousChar, QTextCursor::Left, QTextCursor::KeepAnchor},
+    {QKeySequence::MoveToNextWord, QTextCursor::NextWord, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToPreviousWord, QTextCursor::PreviousWord, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectNextWord, QTextCursor::NextWord, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord, QTextCursor::KeepAnchor},
+    {QKeySequence::MoveToNextLine, QTextCursor::Down, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToPreviousLine, QTextCursor::Up, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectNextLine, QTextCursor::Down, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectPreviousLine, QTextCursor::Up, QTextCursor::KeepAnchor},
+    {QKeySequence::MoveToStartOfLine, QTextCursor::StartOfLine, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToEndOfLine, QTextCursor::EndOfLine, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine, QTextCursor::KeepAnchor},
+    {QKeySequence::MoveToStartOfBlock, QTextCursor::StartOfBlock, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToEndOfBlock, QTextCursor::EndOfBlock, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock, QTextCursor::KeepAnchor},
+    {QKeySequence::MoveToStartOfDocument, QTextCursor::Start, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToEndOfDocument, QTextCursor::End, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectStartOfDocument, QTextCursor::Start, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectEndOfDocument, QTextCursor::End, QTextCursor::KeepAnchor},
+};
+
+struct KeyPage {
+    QKeySequence::StandardKey key;
+    int direction;
+    QTextCursor::MoveMode mode;
+};
+
+constexpr KeyPage keyPages[] = {
+    {QKeySequence::MoveToNextPage, 1, QTextCursor::MoveAnchor},
+    {QKeySequence::MoveToPreviousPage, -1, QTextCursor::MoveAnchor},
+    {QKeySequence::SelectNextPage, 1, QTextCursor::KeepAnchor},
+    {QKeySequence::SelectPreviousPage, -1, QTextCursor::KeepAnchor},
+};
+
+// The editing keys the pane takes before any shortcut of the window, as a text control does.
+constexpr QKeySequence::StandardKey editingKeys[] = {
+    QKeySequence::Undo,           QKeySequence::Redo,
+    QKeySequence::Cut,            QKeySequence::Copy,
+    QKeySequence::Paste,          QKeySequence::SelectAll,
+    QKeySequence::Delete,         QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+    QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
+};
+
+bool isTextKey(const QKeyEvent *event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Backspace:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Tab:
+        return true;
+    default:
+        return event->key() < Qt::Key_Escape;
+    }
+}
+
+bool takesBeforeShortcuts(const QKeyEvent *event) {
+    if (isTextKey(event))
+        return true;
+    const auto matches = [event](QKeySequence::StandardKey key) { return event->matches(key); };
+    return std::any_of(std::begin(editingKeys), std::end(editingKeys), matches) ||
+           std::any_of(std::begin(keyMoves), std::end(keyMoves),
+                       [&](const KeyMove &move) { return matches(move.key); }) ||
+           std::any_of(std::begin(keyPages), std::end(keyPages),
+                       [&](const KeyPage &page) { return matches(page.key); });
+}
+
+// A menu text with its key, as the text controls of the platform show them.
+QString menuText(const char *text, QKeySequence::StandardKey key) {
+    QString shown = QCoreApplication::translate("QWidgetTextControl", text);
+    const QKeySequence sequence(key);
+    if (!sequence.isEmpty())
+        shown += u'\t' + sequence.toString(QKeySequence::NativeText);
+    return shown;
+}
 } // namespace
 
 Pane::Pane(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QAbstractScrollArea(parent)
     , codePage_(CodePage::system())
     , maximumBytes_(EditorTextFile::maximumBytes) {
-    auto *text = new QTextDocument(this);
-    text->setDocumentLayout(new LongLineLayout(text));
-    setDocument(text);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int removed, int added) {
-                noteContentsChange(position, removed, added);
-            });
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAcceptDrops(true);
+    verticalScrollBar()->setSingleStep(1);
+    layout_.setFont(font());
+    updateScrollBars();
 }
+
+Pane::~Pane() = default;
 
 void Pane::setCodePage(const CodePage &codePage) {
     codePage_ = codePage;
@@ -71,6 +175,13 @@ void Pane::setFilePath(const QString &path) {
     setToolTip(path);
 }
 
+void Pane::setModified(bool modified) {
+    if (modified_ == modified)
+        return;
+    modified_ = modified;
+    emit modificationChanged(modified);
+}
+
 QString Pane::bytesMimeType() {
     return QStringLiteral("application/x-dualpad-text-bytes");
 }
@@ -79,98 +190,676 @@ QString Pane::codePageMimeType() {
     return QStringLiteral("application/x-dualpad-code-page");
 }
 
+// Loading
+
 QByteArray Pane::bytes() const {
-    return bytesBetween(0, document()->characterCount() - 1);
+    return bytesBetween(0, text_.size());
 }
 
 bool Pane::setBytes(const QByteArray &bytes) {
     if (this->bytes() == bytes)
         return false;
-    const ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
-    measuring_ = true;
-    // The text control gives the whole new text the caret's character format, which may hold
-    // the exact bytes of a character of the old text; a caret without a selection takes a plain
-    // one without editing anything.
-    moveCursor(QTextCursor::Start);
-    setCurrentCharFormat(QTextCharFormat());
-    setPlainText(decoded.text);
-    // Marking the spans is part of loading, not an edit the user could undo.
-    const bool undoable = document()->isUndoRedoEnabled();
-    document()->setUndoRedoEnabled(false);
-    markSpans(decoded.spans, 0);
-    document()->setUndoRedoEnabled(undoable);
-    measuring_ = false;
-    sizeBound_ = bytes.size();
-    sizeIsExact_ = true;
-    document()->setModified(false);
-    moveCursor(QTextCursor::Start);
+    loadGuarded([this, &bytes] {
+        ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+        text_.load(std::move(decoded.text), std::move(decoded.spans));
+        return bytes.size();
+    });
     return true;
+}
+
+QString Pane::toPlainText() const {
+    return text_.toString();
+}
+
+void Pane::setPlainText(const QString &text) {
+    loadGuarded([this, &text] {
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029'})
+            shown.replace(QChar(lineBreak), u'\n');
+        const qsizetype size = bytesOf(shown);
+        text_.load(std::move(shown));
+        return size;
+    });
+}
+
+void Pane::clear() {
+    setPlainText({});
+}
+
+// A text too large for the memory left is not loaded: the pane is left empty, as after a load
+// of nothing, for the caller to see.
+template <typename Loading> void Pane::loadGuarded(const Loading &loading) {
+    const qsizetype oldSize = text_.size();
+    dropComposition();
+    qsizetype bytes = 0;
+    try {
+        bytes = loading();
+    } catch (const std::bad_alloc &) {
+        text_.load({});
+    }
+    afterLoad(oldSize, bytes);
+}
+
+void Pane::afterLoad(qsizetype oldSize, qsizetype bytes) {
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldPosition = position_;
+    anchor_ = position_ = 0;
+    goalX_ = -1;
+    sizeBound_ = bytes;
+    sizeIsExact_ = true;
+    layout_.clear();
+    widest_ = text_.widestLine();
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    emit contentsChange(0, oldSize, text_.size());
+    emit textChanged();
+    noteCaretChange(oldAnchor, oldPosition);
+    setModified(false);
+    caretMoved();
+}
+
+// The caret and the selection
+
+QString Pane::selectedText() const {
+    return text_.text(selectionStart(), selectionEnd() - selectionStart());
+}
+
+void Pane::setSelection(qsizetype anchor, qsizetype position) {
+    endComposition();
+    placeCaret(anchor, position);
+    goalX_ = -1;
+    ensureCursorVisible();
+}
+
+void Pane::selectAll() {
+    endComposition();
+    placeCaret(0, text_.size());
+}
+
+void Pane::placeCaret(qsizetype anchor, qsizetype position) {
+    anchor = std::clamp<qsizetype>(anchor, 0, text_.size());
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    if (anchor == anchor_ && position == position_)
+        return;
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldPosition = position_;
+    anchor_ = anchor;
+    position_ = position;
+    text_.closeStep();
+    noteCaretChange(oldAnchor, oldPosition);
+    caretMoved();
+}
+
+void Pane::noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition) {
+    if (oldPosition != position_)
+        emit cursorPositionChanged();
+    const bool hadSelection = oldAnchor != oldPosition;
+    const bool selectionMoved = std::min(oldAnchor, oldPosition) != selectionStart() ||
+                                std::max(oldAnchor, oldPosition) != selectionEnd();
+    if ((hadSelection || hasSelection()) && selectionMoved)
+        emit selectionChanged();
+}
+
+// The caret shows at once wherever it went, and the input method learns where it is.
+void Pane::caretMoved() {
+    if (hasFocus()) {
+        caretShown_ = true;
+        restartBlink();
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    }
+    viewport()->update();
+}
+
+void Pane::restartBlink() {
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flashTime >= 2)
+        blinkTimer_.start(flashTime / 2, this);
+    else
+        blinkTimer_.stop();
+}
+
+void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
+    endComposition();
+    const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
+    if (vertical && goalX_ < 0)
+        goalX_ = layout_.xOf(text_.lineOf(position_), position_ - text_.lineStart(text_.lineOf(position_)));
+    const qsizetype target = movedPosition(operation, mode);
+    const double goal = goalX_;
+    placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
+    goalX_ = vertical ? goal : -1;
+    ensureCursorVisible();
+}
+
+qsizetype Pane::movedPosition(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode) {
+    const qsizetype line = text_.lineOf(position_);
+    const qsizetype start = text_.lineStart(line);
+    const qsizetype column = position_ - start;
+    const qsizetype length = text_.lineLength(line);
+    const bool collapses = mode == QTextCursor::MoveAnchor && hasSelection();
+    switch (operation) {
+    case QTextCursor::Start:
+        return 0;
+    case QTextCursor::End:
+        return text_.size();
+    case QTextCursor::StartOfLine:
+    case QTextCursor::StartOfBlock:
+        return start;
+    case QTextCursor::EndOfLine:
+    case QTextCursor::EndOfBlock:
+        return start + length;
+    case QTextCursor::Left:
+    case QTextCursor::PreviousCharacter:
+        if (collapses)
+            return selectionStart();
+        if (column == 0)
+            return std::max<qsizetype>(position_ - 1, 0);
+        return start + layout_.previousColumn(line, column, QTextLayout::SkipCharacters);
+    case QTextCursor::Right:
+    case QTextCursor::NextCharacter:
+        if (collapses)
+            return selectionEnd();
+        if (column == length)
+            return std::min(position_ + 1, text_.size());
+        return start + layout_.nextColumn(line, column, QTextLayout::SkipCharacters);
+    case QTextCursor::WordLeft:
+    case QTextCursor::PreviousWord:
+    case QTextCursor::StartOfWord:
+        if (column == 0)
+            return std::max<qsizetype>(position_ - 1, 0);
+        return start + layout_.previousColumn(line, column, QTextLayout::SkipWords);
+    case QTextCursor::WordRight:
+    case QTextCursor::NextWord:
+    case QTextCursor::EndOfWord:
+        if (column == length)
+            return std::min(position_ + 1, text_.size());
+        return start + layout_.nextColumn(line, column, QTextLayout::SkipWords);
+    case QTextCursor::Up:
+    case QTextCursor::PreviousBlock:
+        return line == 0 ? position_ : lineMoved(-1);
+    case QTextCursor::Down:
+    case QTextCursor::NextBlock:
+        return line + 1 == text_.lineCount() ? position_ : lineMoved(1);
+    default:
+        return position_;
+    }
+}
+
+// The place the given number of lines away that is nearest the goal x.
+qsizetype Pane::lineMoved(qsizetype lines) {
+    const qsizetype line =
+        std::clamp<qsizetype>(text_.lineOf(position_) + lines, 0, text_.lineCount() - 1);
+    return text_.lineStart(line) + layout_.columnAt(line, std::max(goalX_, 0.0));
+}
+
+// A page away, the view going with the caret.
+void Pane::movePage(int direction, QTextCursor::MoveMode mode) {
+    endComposition();
+    if (goalX_ < 0)
+        goalX_ = caretX();
+    const double goal = goalX_;
+    const int lines = std::max(1, linesThatFit());
+    const qsizetype target = lineMoved(direction * lines);
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + direction * lines);
+    placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
+    goalX_ = goal;
+    ensureCursorVisible();
+}
+
+// Geometry
+
+qsizetype Pane::firstShownLine() const {
+    return verticalScrollBar()->value();
+}
+
+int Pane::linesThatFit() const {
+    return std::max(1, (viewport()->height() - margin) / layout_.lineHeight());
+}
+
+double Pane::lineTop(qsizetype line) const {
+    return margin + double(line - firstShownLine()) * layout_.lineHeight();
+}
+
+int Pane::cursorWidth() const {
+    return style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+}
+
+// The caret's x along its line, inside the composition where there is one.
+double Pane::caretX() {
+    if (!preedit_.isEmpty())
+        return layout_.preeditCursorX(preeditCursor_);
+    const qsizetype line = text_.lineOf(position_);
+    return layout_.xOf(line, position_ - text_.lineStart(line));
+}
+
+QRect Pane::caretRectAt(qsizetype line, double x) const {
+    const auto clamped = [](double value) {
+        return int(std::clamp(value, -1e9, 1e9));
+    };
+    return QRect(clamped(margin + x - horizontalScrollBar()->value()), clamped(lineTop(line)),
+                 std::max(1, cursorWidth()), layout_.lineHeight());
+}
+
+QRect Pane::cursorRect() const {
+    return caretRectAt(text_.lineOf(position_), const_cast<Pane *>(this)->caretX());
+}
+
+QRect Pane::rectOf(qsizetype position) const {
+    position = std::clamp<qsizetype>(position, 0, text_.size());
+    const qsizetype line = text_.lineOf(position);
+    auto &layout = const_cast<PaneLayout &>(layout_);
+    return caretRectAt(line, layout.xOf(line, position - text_.lineStart(line)));
+}
+
+qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
+    const qsizetype row = qsizetype(std::floor(double(viewportPoint.y() - margin) /
+                                               layout_.lineHeight()));
+    const qsizetype line =
+        std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
+    const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
+    auto &layout = const_cast<PaneLayout &>(layout_);
+    return text_.lineStart(line) + layout.columnAt(line, x);
+}
+
+void Pane::ensureCursorVisible() {
+    const qsizetype line = text_.lineOf(position_);
+    const qsizetype first = firstShownLine();
+    const int fit = linesThatFit();
+    if (line < first)
+        verticalScrollBar()->setValue(int(line));
+    else if (line >= first + fit)
+        verticalScrollBar()->setValue(int(line - fit + 1));
+    const double x = caretX();
+    updateScrollBars();
+    QScrollBar *across = horizontalScrollBar();
+    const double shownX = margin + x - across->value();
+    if (shownX < margin)
+        across->setValue(int(std::floor(x)));
+    else if (shownX + cursorWidth() + margin > viewport()->width())
+        across->setValue(int(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width())));
+}
+
+// The vertical scroll bar counts lines, the horizontal one pixels up to the widest line, or to
+// the caret where that shows further along.
+void Pane::updateScrollBars() {
+    const int fit = linesThatFit();
+    QScrollBar *down = verticalScrollBar();
+    down->setPageStep(fit);
+    down->setRange(0, int(std::max<qsizetype>(0, text_.lineCount() - fit)));
+    const double reach = std::max(widest_, caretX()) + cursorWidth() + 2 * margin;
+    const int width = viewport()->width();
+    QScrollBar *across = horizontalScrollBar();
+    across->setPageStep(width);
+    across->setSingleStep(std::max(1, layout_.lineHeight()));
+    across->setRange(0, int(std::clamp(std::ceil(reach) - width, 0.0,
+                                        double(std::numeric_limits<int>::max()))));
+    updateShownWidth();
+}
+
+void Pane::updateShownWidth() {
+    layout_.setShownWidth(horizontalScrollBar()->value() - margin, viewport()->width());
+}
+
+void Pane::scrollContentsBy(int, int) {
+    updateShownWidth();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
+    viewport()->update();
+}
+
+void Pane::resizeEvent(QResizeEvent *event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+// Painting
+
+QPalette::ColorGroup Pane::colorGroup() const {
+    return hasFocus() && isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+}
+
+void Pane::paintEvent(QPaintEvent *event) {
+    QPainter painter(viewport());
+    const QRect clip = event->rect();
+    const QPalette::ColorGroup group = colorGroup();
+    painter.setPen(palette().color(group, QPalette::Text));
+    const int height = layout_.lineHeight();
+    const qsizetype first = firstShownLine();
+    const qsizetype from = first + std::max(0, (clip.top() - margin) / height);
+    const qsizetype to =
+        std::min(text_.lineCount() - 1, first + std::max(0, (clip.bottom() - margin) / height));
+    const QPointF origin(margin - horizontalScrollBar()->value(), 0);
+    for (qsizetype line = from; line <= to; ++line) {
+        const qsizetype start = text_.lineStart(line);
+        const qsizetype length = text_.lineLength(line);
+        std::optional<PaneLayout::Selection> selection;
+        if (hasSelection() && selectionStart() <= start + length && selectionEnd() > start)
+            selection = PaneLayout::Selection{std::max<qsizetype>(selectionStart() - start, 0),
+                                              std::min(selectionEnd() - start, length + 1),
+                                              palette().brush(group, QPalette::Highlight),
+                                              palette().brush(group, QPalette::HighlightedText)};
+        layout_.paintLine(painter, line, origin + QPointF(0, lineTop(line)), clip, selection);
+    }
+    const QColor caretColor = palette().color(group, QPalette::Text);
+    if (dropPosition_ >= 0)
+        painter.fillRect(rectOf(dropPosition_), caretColor);
+    else if (caretShown_ && hasFocus() && preeditCursorShown_)
+        painter.fillRect(cursorRect(), caretColor);
+}
+
+// Editing
+
+QByteArray Pane::bytesBetween(qsizetype start, qsizetype end) const {
+    const qsizetype length = end - start;
+    const QList<ExactText::Span> spans =
+        text_.hasSpans() ? text_.spans(start, length) : QList<ExactText::Span>();
+    return ExactText::encode(text_.text(start, length), spans, codePage_);
+}
+
+qsizetype Pane::bytesOf(const QString &text) const {
+    return ExactText::encode(text, {}, codePage_).size();
+}
+
+// Whether text of the given size fits in place of the selection; selectedBytes is what the
+// selection was measured at, or -1 where it need not be.
+bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
+    selectedBytes = -1;
+    if (insertedBytes <= maximumBytes_ - sizeBound_)
+        return true;
+    if (hasSelection()) {
+        selectedBytes = bytesBetween(selectionStart(), selectionEnd()).size();
+        if (insertedBytes - selectedBytes <= maximumBytes_ - sizeBound_)
+            return true;
+    }
+    if (sizeIsExact_)
+        return false;
+    sizeBound_ = bytes().size();
+    sizeIsExact_ = true;
+    return insertedBytes - std::max<qsizetype>(selectedBytes, 0) <= maximumBytes_ - sizeBound_;
+}
+
+// Puts the text in place of the selection if the pane has room for it; returns whether it did.
+bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
+                            PaneText::Kind kind) {
+    const qsizetype insertedBytes = ExactText::encode(inserted, spans, codePage_).size();
+    qsizetype selectedBytes = -1;
+    if (!fits(insertedBytes, selectedBytes))
+        return false;
+    sizeBound_ += insertedBytes;
+    replaceRange(selectionStart(), selectionEnd() - selectionStart(), inserted, spans, kind,
+                 selectedBytes);
+    return true;
+}
+
+// An edit the pane did not measure all of leaves its size an upper bound.
+void Pane::replaceRange(qsizetype position, qsizetype removed, const QString &inserted,
+                        const QList<ExactText::Span> &spans, PaneText::Kind kind,
+                        qsizetype removedBytes) {
+    if (removedBytes >= 0)
+        sizeBound_ -= removedBytes;
+    else if (removed > 0)
+        sizeIsExact_ = false;
+    const PaneText::Change change = text_.replace(position, removed, inserted, spans, kind);
+    const qsizetype end = change.position + change.added;
+    afterEdit(change, end, end);
+}
+
+void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype position) {
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldPosition = position_;
+    anchor_ = anchor;
+    position_ = position;
+    goalX_ = -1;
+    layout_.clear();
+    widest_ = text_.widestLine();
+    emit contentsChange(change.position, change.removed, change.added);
+    emit textChanged();
+    setModified(true);
+    noteCaretChange(oldAnchor, oldPosition);
+    ensureCursorVisible();
+    caretMoved();
+}
+
+void Pane::insertPlainText(const QString &text) {
+    endComposition();
+    replaceSelection(asPaneText(text), {}, PaneText::Kind::Other);
+}
+
+// An undo or a redo: what it brings back counts towards the maximum, and what it takes away
+// leaves the size an upper bound. It leaves the pane modified.
+void Pane::afterHistoryStep(const std::optional<PaneText::Change> &change) {
+    if (!change)
+        return;
+    const qsizetype end = change->position + change->added;
+    sizeBound_ += bytesBetween(change->position, end).size();
+    if (change->removed > 0)
+        sizeIsExact_ = false;
+    afterEdit(*change, end, end);
 }
 
 void Pane::undo() {
-    const bool changesText = document()->isUndoAvailable();
-    QPlainTextEdit::undo();
-    if (changesText)
-        document()->setModified(true);
+    endComposition();
+    afterHistoryStep(text_.undo());
 }
 
-// The tooltip is the pane's file path, which shows as itself even where it looks like markup.
+void Pane::redo() {
+    endComposition();
+    afterHistoryStep(text_.redo());
+}
+
+void Pane::copy() {
+    if (hasSelection())
+        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+}
+
+void Pane::cut() {
+    if (!hasSelection())
+        return;
+    copy();
+    endComposition();
+    replaceSelection({}, {}, PaneText::Kind::Other);
+}
+
+void Pane::paste() {
+    const QMimeData *source = QGuiApplication::clipboard()->mimeData();
+    if (source && canInsertFromMimeData(source)) {
+        endComposition();
+        insertFromMimeData(source);
+    }
+}
+
+bool Pane::canPaste() const {
+    const QMimeData *source = QGuiApplication::clipboard()->mimeData();
+    return source && canInsertFromMimeData(source);
+}
+
+QMimeData *Pane::createMimeDataFromSelection() const {
+    auto *mimeData = new QMimeData;
+    mimeData->setText(selectedText());
+    mimeData->setData(bytesMimeType(), bytesBetween(selectionStart(), selectionEnd()));
+    mimeData->setData(codePageMimeType(), codePage_.name());
+    return mimeData;
+}
+
+bool Pane::canInsertFromMimeData(const QMimeData *source) const {
+    return source->hasFormat(bytesMimeType()) || (source->hasText() && !source->text().isEmpty());
+}
+
+void Pane::insertFromMimeData(const QMimeData *source) {
+    ExactText::Decoded decoded;
+    if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
+        decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
+    else if (source->hasText())
+        decoded.text = asPaneText(source->text());
+    else
+        return;
+    replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+}
+
+// Keys
+
 bool Pane::event(QEvent *event) {
-    if (event->type() != QEvent::ToolTip || !Qt::mightBeRichText(toolTip()))
-        return QPlainTextEdit::event(event);
-    QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-                       QStringLiteral("<p style='white-space:pre'>") + toolTip().toHtmlEscaped() +
-                           QStringLiteral("</p>"),
-                       this, {}, toolTipDuration());
-    return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (takesBeforeShortcuts(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    // The tooltip is the pane's file path, which shows as itself even where it looks like markup.
+    if (event->type() == QEvent::ToolTip && Qt::mightBeRichText(toolTip())) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                           QStringLiteral("<p style='white-space:pre'>") +
+                               toolTip().toHtmlEscaped() + QStringLiteral("</p>"),
+                           this, {}, toolTipDuration());
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 void Pane::keyPressEvent(QKeyEvent *event) {
-    // Enter makes the text's only line break. The text control would insert a line separator
-    // (U+2028) for Shift+Enter, which shows as a new line but is none in the file.
-    if (event->matches(QKeySequence::InsertLineSeparator)) {
-        QKeyEvent enter(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-                        event->isAutoRepeat(), ushort(event->count()));
-        keyPressEvent(&enter);
-        event->setAccepted(enter.isAccepted());
-        return;
-    }
-    // The pane's own undo and redo keys follow the same rule as undo().
-    const bool changesText =
-        (event->matches(QKeySequence::Undo) && document()->isUndoAvailable()) ||
-        (event->matches(QKeySequence::Redo) && document()->isRedoAvailable());
-    if (changesText) {
-        QPlainTextEdit::keyPressEvent(event);
-        document()->setModified(true);
+    if (editByKey(event) || deleteByKey(event) || moveByKey(event)) {
+        event->accept();
         return;
     }
     const QString inserted = insertedByKey(event);
     if (inserted.isEmpty()) {
-        QPlainTextEdit::keyPressEvent(event);
+        event->ignore();
         return;
     }
     // A key that does not fit is taken and does nothing.
     event->accept();
-    insertWithinMaximum(bytesOf(inserted), [this, event, &inserted] {
-        if (inserted == QLatin1String("\n")) {
-            insertLineBreak();
-        } else if (inserted == event->text()) {
-            QPlainTextEdit::keyPressEvent(event);
-        } else {
-            QKeyEvent typed(event->type(), event->key(), event->modifiers(), inserted,
-                            event->isAutoRepeat(), ushort(event->count()));
-            QPlainTextEdit::keyPressEvent(&typed);
-        }
-    });
+    endComposition();
+    replaceSelection(inserted, {},
+                     inserted == u"\n" ? PaneText::Kind::Other : PaneText::Kind::Typing);
 }
 
-// The text control's own Enter replaces a selection over several lines in two undo steps, and
-// one undo would bring the text back without the exact bytes it held; one insert is one step.
-void Pane::insertLineBreak() {
-    QTextCursor cursor = textCursor();
-    cursor.insertText(QStringLiteral("\n"), QTextCharFormat());
-    setTextCursor(cursor);
-    ensureCursorVisible();
+bool Pane::editByKey(QKeyEvent *event) {
+    const std::pair<QKeySequence::StandardKey, void (Pane::*)()> commands[] = {
+        {QKeySequence::Undo, &Pane::undo},   {QKeySequence::Redo, &Pane::redo},
+        {QKeySequence::Cut, &Pane::cut},     {QKeySequence::Copy, &Pane::copy},
+        {QKeySequence::Paste, &Pane::paste}, {QKeySequence::SelectAll, &Pane::selectAll},
+    };
+    for (const auto &[key, command] : commands) {
+        if (event->matches(key)) {
+            (this->*command)();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Backspace takes the character before the caret, a part of a cluster too; Delete takes the
+// cluster after it. A selection goes whole.
+bool Pane::deleteByKey(QKeyEvent *event) {
+    QTextCursor::MoveOperation operation;
+    PaneText::Kind kind = PaneText::Kind::Other;
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        operation = QTextCursor::PreviousCharacter;
+        kind = PaneText::Kind::Backspace;
+    } else if (event->matches(QKeySequence::Delete)) {
+        operation = QTextCursor::NextCharacter;
+        kind = PaneText::Kind::Delete;
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        operation = QTextCursor::PreviousWord;
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        operation = QTextCursor::NextWord;
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        const qsizetype line = text_.lineOf(position_);
+        const bool atEnd = position_ == text_.lineStart(line) + text_.lineLength(line);
+        operation = atEnd ? QTextCursor::NextCharacter : QTextCursor::EndOfLine;
+    } else {
+        return false;
+    }
+    endComposition();
+    if (!hasSelection()) {
+        qsizetype other = movedPosition(operation, QTextCursor::KeepAnchor);
+        if (kind == PaneText::Kind::Backspace) {
+            // One code point, a surrogate pair whole.
+            other = position_ - 1;
+            if (other > 0 && text_.at(other).isLowSurrogate() &&
+                text_.at(other - 1).isHighSurrogate())
+                --other;
+        }
+        if (other < 0 || other == position_)
+            return true;
+        const qsizetype start = std::min(other, position_);
+        replaceRange(start, std::abs(other - position_), {}, {}, kind);
+        return true;
+    }
+    replaceSelection({}, {}, kind);
+    return true;
+}
+
+bool Pane::moveByKey(QKeyEvent *event) {
+    for (const KeyMove &move : keyMoves) {
+        if (event->matches(move.key)) {
+            moveCursor(move.operation, move.mode);
+            return true;
+        }
+    }
+    for (const KeyPage &page : keyPages) {
+        if (event->matches(page.key)) {
+            movePage(page.direction, page.mode);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Pane::focusNextPrevChild(bool next) {
+    // Without it Tab is typed, as in a text control.
+    if (!tabChangesFocus_)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+// Input methods
+
+PaneLayout::Window Pane::surroundingWindow() const {
+    const qsizetype line = text_.lineOf(position_);
+    const qsizetype start = text_.lineStart(line);
+    if (text_.lineLength(line) < PaneLayout::longLine)
+        return {start, start + text_.lineLength(line)};
+    const qsizetype column = position_ - start;
+    const PaneLayout::Window window =
+        layout_.windowAround(line, column - surroundingReach, column + surroundingReach);
+    return {start + window.first, start + window.end};
+}
+
+QVariant Pane::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const PaneLayout::Window around = surroundingWindow();
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle:
+        return QRectF(cursorRect().translated(viewport()->pos()));
+    case Qt::ImAnchorRectangle:
+        return QRectF(rectOf(anchor_).translated(viewport()->pos()));
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(position_ - around.first);
+    case Qt::ImAnchorPosition:
+        return qlonglong(anchor_ - around.first);
+    case Qt::ImSurroundingText:
+        return text_.text(around.first, around.end - around.first);
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    case Qt::ImAbsolutePosition:
+        return qlonglong(position_);
+    case Qt::ImTextBeforeCursor:
+        return text_.text(around.first, position_ - around.first);
+    case Qt::ImTextAfterCursor:
+        return text_.text(position_, around.end - position_);
+    case Qt::ImMaximumTextLength:
+        return {};
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
 }
 
 void Pane::inputMethodEvent(QInputMethodEvent *event) {
@@ -182,175 +871,282 @@ void Pane::inputMethodEvent(QInputMethodEvent *event) {
         event->setAccepted(asPane.isAccepted());
         return;
     }
-    const auto compose = [this, event] { QPlainTextEdit::inputMethodEvent(event); };
-    if (event->commitString().isEmpty()) {
-        compose();
-    } else if (insertWithinMaximum(bytesOf(event->commitString()), compose)) {
-        // What the commit replaced before the caret was not measured.
-        if (event->replacementLength() > 0)
-            sizeIsExact_ = false;
-    } else {
-        // The composition goes on without the text that does not fit.
-        QInputMethodEvent composing(event->preeditString(), event->attributes());
-        QPlainTextEdit::inputMethodEvent(&composing);
-    }
-}
-
-QMimeData *Pane::createMimeDataFromSelection() const {
-    const QTextCursor selection = textCursor();
-    auto *mimeData = new QMimeData;
-    mimeData->setText(selection.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
-    mimeData->setData(bytesMimeType(),
-                      bytesBetween(selection.selectionStart(), selection.selectionEnd()));
-    mimeData->setData(codePageMimeType(), codePage_.name());
-    return mimeData;
-}
-
-bool Pane::canInsertFromMimeData(const QMimeData *source) const {
-    return source->hasFormat(bytesMimeType()) || QPlainTextEdit::canInsertFromMimeData(source);
-}
-
-void Pane::insertFromMimeData(const QMimeData *source) {
-    ExactText::Decoded decoded;
-    if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
-        decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
-    else if (source->hasText())
-        decoded.text = asPaneText(source->text());
-    else
+    const bool takesInput = !committed.isEmpty() || event->preeditString() != preedit_ ||
+                            event->replacementLength() > 0;
+    if (!takesInput && event->attributes().isEmpty()) {
+        event->ignore();
         return;
-    const qsizetype insertedBytes =
-        ExactText::encode(decoded.text, decoded.spans, codePage_).size();
-    insertWithinMaximum(insertedBytes, [this, &decoded] {
-        QTextCursor cursor = textCursor();
-        cursor.beginEditBlock();
-        const int start = cursor.selectionStart();
-        // A plain format, so that pasted text never takes on the exact bytes of its neighbour.
-        cursor.insertText(decoded.text, QTextCharFormat());
-        markSpans(decoded.spans, start);
-        cursor.endEditBlock();
-        setTextCursor(cursor);
-        ensureCursorVisible();
-    });
-}
-
-QByteArray Pane::bytesBetween(int start, int end) const {
-    QTextCursor range(document());
-    range.setPosition(start);
-    range.setPosition(end, QTextCursor::KeepAnchor);
-    const QList<ExactText::Span> spans =
-        holdsSpans() ? spansBetween(start, end) : QList<ExactText::Span>();
-    return ExactText::encode(range.selectedText(), spans, codePage_);
-}
-
-QList<ExactText::Span> Pane::spansBetween(int start, int end) const {
-    QList<ExactText::Span> spans;
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
-        for (auto fragments = block.begin(); !fragments.atEnd(); ++fragments) {
-            const QTextFragment fragment = fragments.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (!keepsExactBytes(format))
-                continue;
-            const QString recorded = format.stringProperty(ExactCharacterProperty);
-            const QByteArray bytes = format.stringProperty(ExactBytesProperty).toLatin1();
-            const QString text = fragment.text();
-            for (qsizetype at = 0; at < text.size();) {
-                const int position = fragment.position() + int(at);
-                if (position >= start && position + recorded.size() <= end &&
-                    QStringView(text).sliced(at).startsWith(recorded)) {
-                    spans.append({position - start, recorded.size(), bytes});
-                    at += recorded.size();
-                } else {
-                    ++at;
-                }
-            }
+    }
+    dropComposition();
+    if (!committed.isEmpty() || event->replacementLength() > 0) {
+        if (event->replacementStart() != 0 || event->replacementLength() > 0) {
+            const qsizetype start = position_ + event->replacementStart();
+            placeCaret(start, start + event->replacementLength());
+        }
+        // The composition goes on without text that does not fit.
+        replaceSelection(committed, {}, PaneText::Kind::Typing);
+    } else if (takesInput && hasSelection() && !event->preeditString().isEmpty()) {
+        replaceSelection({}, {}, PaneText::Kind::Other);
+    }
+    QList<QTextLayout::FormatRange> formats;
+    preeditCursor_ = int(event->preeditString().size());
+    preeditCursorShown_ = true;
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid())
+                formats.append({attribute.start, attribute.length, format});
+        } else if (attribute.type == QInputMethodEvent::Cursor) {
+            preeditCursor_ = attribute.start;
+            preeditCursorShown_ = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::Selection) {
+            const qsizetype start = surroundingWindow().first + attribute.start;
+            placeCaret(start, start + attribute.length);
         }
     }
-    return spans;
+    preedit_ = event->preeditString();
+    layout_.setPreedit(position_, preedit_, formats);
+    ensureCursorVisible();
+    viewport()->update();
+    event->accept();
 }
 
-bool Pane::holdsSpans() const {
-    const QList<QTextFormat> formats = document()->allFormats();
-    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
-        return format.isCharFormat() && keepsExactBytes(format.toCharFormat());
-    });
-}
-
-void Pane::markSpans(const QList<ExactText::Span> &spans, int offset) {
-    QTextCursor cursor(document());
-    // One edit block, so that the pane lays out the changed lines once, not once per span.
-    cursor.beginEditBlock();
-    for (const ExactText::Span &span : spans) {
-        cursor.setPosition(offset + int(span.position));
-        cursor.setPosition(offset + int(span.position + span.length), QTextCursor::KeepAnchor);
-        QTextCharFormat format;
-        format.setObjectType(ExactBytesObject);
-        // Kept as a string of Latin-1 characters, one a byte: the document tells its formats apart
-        // by a hash that covers strings but not byte arrays, and would compare them one by one.
-        format.setProperty(ExactBytesProperty, QString::fromLatin1(span.bytes));
-        format.setProperty(ExactCharacterProperty, cursor.selectedText());
-        cursor.mergeCharFormat(format);
+// The caret leaves the composition: the input method is asked to commit it, and what it keeps
+// is dropped.
+void Pane::endComposition() {
+    if (preedit_.isEmpty())
+        return;
+    QGuiApplication::inputMethod()->commit();
+    if (!preedit_.isEmpty()) {
+        dropComposition();
+        QGuiApplication::inputMethod()->reset();
     }
-    cursor.endEditBlock();
 }
 
-qsizetype Pane::bytesOf(const QString &text) const {
-    return ExactText::encode(text, {}, codePage_).size();
+void Pane::dropComposition() {
+    if (preedit_.isEmpty())
+        return;
+    preedit_.clear();
+    preeditCursorShown_ = true;
+    layout_.setPreedit(-1, {}, {});
+    viewport()->update();
 }
 
-// Runs an edit that puts text of the given size in place of the selection, if the pane has room
-// for it; returns whether it ran.
-bool Pane::insertWithinMaximum(qsizetype insertedBytes, const std::function<void()> &insert) {
-    const QTextCursor cursor = textCursor();
-    const qsizetype selectedBytes =
-        cursor.hasSelection() ? bytesBetween(cursor.selectionStart(), cursor.selectionEnd()).size()
-                              : 0;
-    if (!hasRoomFor(insertedBytes - selectedBytes))
-        return false;
-    measuring_ = true;
-    changedWhileMeasuring_ = false;
-    insert();
-    measuring_ = false;
-    if (changedWhileMeasuring_)
-        sizeBound_ += insertedBytes - selectedBytes;
-    return true;
+// Focus and the caret's blink
+
+void Pane::focusInEvent(QFocusEvent *event) {
+    text_.closeStep();
+    caretShown_ = true;
+    restartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
 }
 
-bool Pane::hasRoomFor(qsizetype addedBytes) {
-    if (addedBytes <= maximumBytes_ - sizeBound_)
-        return true;
-    if (sizeIsExact_)
-        return false;
-    sizeBound_ = bytes().size();
-    sizeIsExact_ = true;
-    return addedBytes <= maximumBytes_ - sizeBound_;
+void Pane::focusOutEvent(QFocusEvent *event) {
+    text_.closeStep();
+    blinkTimer_.stop();
+    caretShown_ = false;
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
 }
 
-// An edit the pane did not measure (an undo or redo): what it added is counted, and what it
-// removed leaves the size an upper bound.
-void Pane::noteContentsChange(int position, int removed, int added) {
-    if (measuring_) {
-        changedWhileMeasuring_ = true;
+void Pane::timerEvent(QTimerEvent *event) {
+    if (event->timerId() == blinkTimer_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update(cursorRect());
+    } else if (event->timerId() == autoScrollTimer_.timerId()) {
+        extendSelectionTo(mousePoint_);
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void Pane::changeEvent(QEvent *event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        layout_.setFont(font());
+        widest_ = text_.widestLine();
+        updateScrollBars();
+    }
+    viewport()->update();
+}
+
+// The mouse
+
+void Pane::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
         return;
     }
-    if (added > 0) {
-        const int end = std::min(position + added, document()->characterCount() - 1);
-        sizeBound_ += bytesBetween(position, end).size();
+    endComposition();
+    text_.closeStep();
+    const QPoint point = event->position().toPoint();
+    const qsizetype at = positionAt(point);
+    const bool extends = event->modifiers() & Qt::ShiftModifier;
+    if (!extends && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
+        press_ = Press::MayDrag;
+        pressPoint_ = point;
+        return;
     }
-    if (removed > 0)
-        sizeIsExact_ = false;
+    press_ = Press::Selecting;
+    mousePoint_ = point;
+    setSelection(extends ? anchor_ : at, at);
 }
 
-// The pane paints its lines itself, so that a long line is painted only as far as it shows.
-void Pane::paintEvent(QPaintEvent *event) {
-    QList<LinePainter::Line> lines;
-    QPointF origin = contentOffset();
-    for (QTextBlock block = firstVisibleBlock();
-         block.isValid() && origin.y() <= viewport()->height(); block = block.next()) {
-        const QRectF bounds = blockBoundingRect(block).translated(origin);
-        origin.ry() += bounds.height();
-        if (block.isVisible())
-            lines.append({block, bounds});
+void Pane::mouseMoveEvent(QMouseEvent *event) {
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    if (press_ == Press::MayDrag &&
+        (point - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+        press_ = Press::None;
+        startDrag();
+    } else if (press_ == Press::Selecting) {
+        mousePoint_ = point;
+        extendSelectionTo(point);
+        // Outside the pane the view goes on scrolling towards the mouse while it stays there.
+        if (viewport()->rect().contains(point))
+            autoScrollTimer_.stop();
+        else if (!autoScrollTimer_.isActive())
+            autoScrollTimer_.start(autoScrollInterval, this);
     }
-    linePainter_.paint(viewport(), event->rect(), lines, getPaintContext(), cursorWidth());
+}
+
+void Pane::mouseReleaseEvent(QMouseEvent *event) {
+    if (press_ == Press::MayDrag)
+        setCursorPosition(positionAt(event->position().toPoint()));
+    press_ = Press::None;
+    autoScrollTimer_.stop();
+}
+
+void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const qsizetype at = positionAt(event->position().toPoint());
+    const qsizetype line = text_.lineOf(at);
+    const qsizetype start = text_.lineStart(line);
+    const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
+    setSelection(start + wordStart, start + wordEnd);
+    press_ = Press::None;
+}
+
+void Pane::extendSelectionTo(const QPoint &viewportPoint) {
+    const double goal = goalX_;
+    placeCaret(anchor_, positionAt(viewportPoint));
+    goalX_ = goal;
+    ensureCursorVisible();
+}
+
+// A drag of the selection; moved into another widget, it leaves this pane.
+void Pane::startDrag() {
+    const qsizetype start = selectionStart();
+    const qsizetype end = selectionEnd();
+    auto *drag = new QDrag(this);
+    drag->setMimeData(createMimeDataFromSelection());
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    if (action == Qt::MoveAction && drag->target() != viewport() && selectionStart() == start &&
+        selectionEnd() == end)
+        replaceSelection({}, {}, PaneText::Kind::Other);
+}
+
+void Pane::dragEnterEvent(QDragEnterEvent *event) {
+    if (canInsertFromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Pane::dragMoveEvent(QDragMoveEvent *event) {
+    if (!canInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const qsizetype at = positionAt(event->position().toPoint());
+    if (at != dropPosition_) {
+        dropPosition_ = at;
+        viewport()->update();
+    }
+    if (event->source() == this && (event->possibleActions() & Qt::MoveAction) &&
+        !(event->modifiers() & Qt::ControlModifier)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->acceptProposedAction();
+    }
+}
+
+void Pane::dragLeaveEvent(QDragLeaveEvent *) {
+    dropPosition_ = -1;
+    viewport()->update();
+}
+
+void Pane::dropEvent(QDropEvent *event) {
+    dropPosition_ = -1;
+    viewport()->update();
+    if (!canInsertFromMimeData(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const qsizetype at = positionAt(event->position().toPoint());
+    if (event->source() == this && event->dropAction() == Qt::MoveAction && hasSelection()) {
+        moveSelectionTo(at);
+        event->acceptProposedAction();
+        return;
+    }
+    setCursorPosition(at);
+    insertFromMimeData(event->mimeData());
+    event->acceptProposedAction();
+}
+
+// The selection moved to another place of the pane, as one edit of the text between, which
+// keeps its bytes; the moved text stays selected.
+void Pane::moveSelectionTo(qsizetype position) {
+    const qsizetype start = selectionStart();
+    const qsizetype end = selectionEnd();
+    if (position >= start && position <= end)
+        return;
+    const qsizetype from = std::min(start, position);
+    const qsizetype to = std::max(end, position);
+    const qsizetype movedLength = end - start;
+    const auto [first, firstEnd, second, secondEnd] =
+        position < start ? std::tuple(start, end, position, start)
+                         : std::tuple(end, position, start, end);
+    QString moved = text_.text(first, firstEnd - first) + text_.text(second, secondEnd - second);
+    QList<ExactText::Span> spans = text_.spans(first, firstEnd - first);
+    for (ExactText::Span span : text_.spans(second, secondEnd - second)) {
+        span.position += firstEnd - first;
+        spans.append(span);
+    }
+    const PaneText::Change change =
+        text_.replace(from, to - from, moved, spans, PaneText::Kind::Other);
+    const qsizetype movedStart = position < start ? position : position - movedLength;
+    afterEdit(change, movedStart, movedStart + movedLength);
+}
+
+void Pane::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu menu(this);
+    const auto add = [&menu](const char *text, QKeySequence::StandardKey key, bool enabled,
+                             auto slot) {
+        QAction *action = menu.addAction(menuText(text, key), slot);
+        action->setEnabled(enabled);
+    };
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"), QKeySequence::Undo,
+        isUndoAvailable(), [this] { undo(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"), QKeySequence::Redo,
+        isRedoAvailable(), [this] { redo(); });
+    menu.addSeparator();
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Cu&t"), QKeySequence::Cut, hasSelection(),
+        [this] { cut(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Copy"), QKeySequence::Copy, hasSelection(),
+        [this] { copy(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste"), QKeySequence::Paste, canPaste(),
+        [this] { paste(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey,
+        hasSelection(), [this] { replaceSelection({}, {}, PaneText::Kind::Other); });
+    menu.addSeparator();
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
+        !isEmpty(), [this] { selectAll(); });
+    menu.exec(event->globalPos());
 }

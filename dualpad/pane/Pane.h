@@ -2,9 +2,11 @@
 
 #include "CodePage.h"
 #include "ExactText.h"
+#include "PaneLayout.h"
 #include "PaneText.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QTextCursor>
 
 #include <functional>
@@ -155,4 +157,66 @@ private:
     QString preedit_;
     bool modified_ = false;
     bool tabChangesFocus_ = false;
+
+    // What a mouse press with the left button started.
+    enum class Press { None, Selecting, MayDrag };
+
+    qsizetype firstShownLine() const;
+    int linesThatFit() const;
+    double lineTop(qsizetype line) const;
+    double caretX();
+    QRect caretRectAt(qsizetype line, double x) const;
+    PaneLayout::Window surroundingWindow() const;
+    QPalette::ColorGroup colorGroup() const;
+    int cursorWidth() const;
+
+    void updateScrollBars();
+    void updateShownWidth();
+    void placeCaret(qsizetype anchor, qsizetype position);
+    void noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition);
+    void caretMoved();
+    void restartBlink();
+    void endComposition();
+    void dropComposition();
+    qsizetype movedPosition(QTextCursor::MoveOperation operation, QTextCursor::MoveMode mode);
+    qsizetype lineMoved(qsizetype lines);
+    void movePage(int direction, QTextCursor::MoveMode mode);
+    bool moveByKey(QKeyEvent *event);
+    bool deleteByKey(QKeyEvent *event);
+    bool editByKey(QKeyEvent *event);
+
+    QByteArray bytesBetween(qsizetype start, qsizetype end) const;
+    qsizetype bytesOf(const QString &text) const;
+    bool fits(qsizetype insertedBytes, qsizetype &selectedBytes);
+    bool replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
+                          PaneText::Kind kind);
+    void replaceRange(qsizetype position, qsizetype removed, const QString &inserted,
+                      const QList<ExactText::Span> &spans, PaneText::Kind kind,
+                      qsizetype removedBytes = -1);
+    void moveSelectionTo(qsizetype position);
+    void afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype position);
+    void afterHistoryStep(const std::optional<PaneText::Change> &change);
+    void afterLoad(qsizetype oldSize, qsizetype bytes);
+    template <typename Loading> void loadGuarded(const Loading &loading);
+    void extendSelectionTo(const QPoint &viewportPoint);
+    void startDrag();
+
+    PaneLayout layout_{text_};
+    // The size of the text in bytes of the file, or more where it is not exact: it grows by
+    // what each edit adds, but only a measured insert takes off what it replaces. The whole
+    // text is counted again only when this bound leaves no room.
+    qsizetype sizeBound_ = 0;
+    bool sizeIsExact_ = true;
+    double widest_ = 0;
+    // Where Up and Down keep the caret, in pixels along the line; negative while unset.
+    double goalX_ = -1;
+    QBasicTimer blinkTimer_;
+    bool caretShown_ = false;
+    int preeditCursor_ = 0;
+    bool preeditCursorShown_ = true;
+    Press press_ = Press::None;
+    QPoint pressPoint_;
+    QPoint mousePoint_;
+    QBasicTimer autoScrollTimer_;
+    qsizetype dropPosition_ = -1;
 };

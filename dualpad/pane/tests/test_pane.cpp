@@ -10,8 +10,6 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace {
 const QByteArray cp932 = "CP932";
@@ -23,13 +21,6 @@ class TransferPane : public Pane {
 public:
     using Pane::createMimeDataFromSelection;
 };
-
-void select(Pane &pane, int start, int end) {
-    QTextCursor cursor = pane.textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    pane.setTextCursor(cursor);
-}
 
 // A key as the keyboard gives it, with the text it types.
 void pressKey(Pane &pane, int key, Qt::KeyboardModifiers modifiers, const QString &text) {
@@ -56,14 +47,15 @@ void drop(Pane &pane, const QMimeData *data, QPoint at) {
     QApplication::sendEvent(pane.viewport(), &dropped);
 }
 
-// The pane's text as it shows on the screen: its lines as the layout broke them, one a line.
+// The pane's text as it shows on the screen, one line a row: a line whose end shows on another
+// row than its start is marked as wrapped.
 QString shownLines(const Pane &pane) {
     QStringList lines;
-    for (QTextBlock block = pane.document()->firstBlock(); block.isValid(); block = block.next()) {
-        const QTextLayout *layout = block.layout();
-        for (int line = 0; line < layout->lineCount(); ++line)
-            lines << block.text().mid(layout->lineAt(line).textStart(),
-                                      layout->lineAt(line).textLength());
+    const PaneText &text = pane.text();
+    for (qsizetype line = 0; line < text.lineCount(); ++line) {
+        const qsizetype start = text.lineStart(line);
+        const bool oneRow = pane.rectOf(start).top() == pane.rectOf(start + text.lineLength(line)).top();
+        lines << text.lineText(line) + (oneRow ? QString() : QStringLiteral("(wrapped)"));
     }
     return lines.join(u'\n');
 }
@@ -258,7 +250,7 @@ void TestPane::lineSeparatorKeysBreakTheLineAsEnterDoes() {
     pressKey(pane, key, modifiers, QStringLiteral("\r"));
     QTest::keyClicks(&pane, "b");
     QCOMPARE(pane.bytes(), QByteArray("a\r\nb"));
-    QCOMPARE(pane.blockCount(), 2);
+    QCOMPARE(pane.lineCount(), 2);
 }
 
 void TestPane::typedTextIsPlainText_data() {
@@ -309,7 +301,7 @@ void TestPane::typedTextIsPlainText() {
     pane.setCodePage(CodePage(codePage));
     pane.show();
     pane.setBytes(loaded);
-    select(pane, anchor, position);
+    pane.setSelection(anchor, position);
     if (byInputMethod)
         commitInput(pane, typed);
     else
@@ -326,16 +318,24 @@ void TestPane::inputMethodShowsItsCompositionUntilItCommits() {
     pane.show();
     pane.setBytes("a");
     pane.moveCursor(QTextCursor::End);
-    const auto composition = [&pane] {
-        return pane.textCursor().block().layout()->preeditAreaText();
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    // Without the focus no caret blinks to tell the pictures apart.
+    pane.clearFocus();
+    const auto composition = [&pane] { return pane.preeditText(); };
+    const auto shown = [&pane] {
+        QCoreApplication::processEvents();
+        return pane.viewport()->grab().toImage();
     };
+    const QImage before = shown();
     QInputMethodEvent composing(QStringLiteral("かな"), {});
     QApplication::sendEvent(&pane, &composing);
     QCOMPARE(composition(), QStringLiteral("かな"));
+    QVERIFY(shown() != before);
     QCOMPARE(pane.bytes(), QByteArray("a"));
     // Two characters do not fit: the commit is refused and the composition ends.
     commitInput(pane, QStringLiteral("仮名"));
     QCOMPARE(composition(), QString());
+    QCOMPARE(shown(), before);
     QCOMPARE(pane.bytes(), QByteArray("a"));
     QApplication::sendEvent(&pane, &composing);
     commitInput(pane, QStringLiteral("仮"));
@@ -393,7 +393,7 @@ void TestPane::insertsBeyondTheMaximumAreRefusedWhole() {
     pane.setMaximumBytes(8);
     pane.show();
     pane.setBytes(loaded);
-    select(pane, anchor, position);
+    pane.setSelection(anchor, position);
     if (how == u"paste") {
         QGuiApplication::clipboard()->setText(inserted);
         pane.paste();
@@ -413,8 +413,8 @@ void TestPane::insertsBeyondTheMaximumAreRefusedWhole() {
     }
     if (saved.isEmpty()) {
         QCOMPARE(pane.bytes(), loaded);
-        QVERIFY(!pane.document()->isModified());
-        QVERIFY(!pane.document()->isUndoAvailable());
+        QVERIFY(!pane.isModified());
+        QVERIFY(!pane.isUndoAvailable());
     } else {
         QCOMPARE(pane.bytes(), saved);
     }
@@ -449,12 +449,12 @@ void TestPane::equalBytesLeaveThePaneUntouched() {
     pane.setBytes("abc\x80\r\nd");
     pane.moveCursor(QTextCursor::End);
     QTest::keyClicks(&pane, "e");
-    select(pane, 5, 2);
+    pane.setSelection(5, 2);
     QVERIFY(!pane.setBytes("abc\x80\r\nde"));
-    QCOMPARE(pane.textCursor().anchor(), 5);
-    QCOMPARE(pane.textCursor().position(), 2);
-    QVERIFY(pane.document()->isUndoAvailable());
-    QVERIFY(pane.document()->isModified());
+    QCOMPARE(pane.anchorPosition(), 5);
+    QCOMPARE(pane.cursorPosition(), 2);
+    QVERIFY(pane.isUndoAvailable());
+    QVERIFY(pane.isModified());
 }
 
 void TestPane::otherBytesReplaceTheText() {
@@ -463,10 +463,10 @@ void TestPane::otherBytesReplaceTheText() {
     pane.show();
     QTest::keyClicks(&pane, "typed");
     QVERIFY(pane.setBytes("new\x80\r\ntext"));
-    QCOMPARE(pane.textCursor().position(), 0);
-    QVERIFY(!pane.textCursor().hasSelection());
-    QVERIFY(!pane.document()->isUndoAvailable());
-    QVERIFY(!pane.document()->isModified());
+    QCOMPARE(pane.cursorPosition(), 0);
+    QVERIFY(!pane.hasSelection());
+    QVERIFY(!pane.isUndoAvailable());
+    QVERIFY(!pane.isModified());
     QCOMPARE(pane.bytes(), QByteArray("new\x80\r\ntext"));
 
     pane.setUndoRedoEnabled(false);
@@ -497,7 +497,7 @@ void TestPane::aLoadedFileTakesNoBytesFromTheOneBefore() {
     Pane pane;
     pane.setCodePage(CodePage(codePage));
     pane.setBytes(before);
-    select(pane, caret, caret);
+    pane.setSelection(caret, caret);
     QVERIFY(pane.setBytes(loaded));
     QCOMPARE(pane.bytes(), loaded);
 }
@@ -518,9 +518,9 @@ void TestPane::copyAndPasteKeepTheBytes() {
     target.moveCursor(QTextCursor::Right);
     target.paste();
     QCOMPARE(target.bytes(), "[" + bytes + "]");
-    QVERIFY(target.document()->isModified());
+    QVERIFY(target.isModified());
 
-    select(source, 1, 5); // 0x80, the duplicate, the line break and the lead byte with its CR
+    source.setSelection(1, 5); // 0x80, the duplicate, the line break and the lead byte with its CR
     source.copy();
     target.selectAll();
     target.paste();
@@ -532,7 +532,7 @@ void TestPane::cutAndUndoKeepTheBytes() {
     Pane pane;
     pane.setCodePage(CodePage(cp932));
     pane.setBytes(bytes);
-    select(pane, 1, 3);
+    pane.setSelection(1, 3);
     pane.cut();
     QCOMPARE(pane.bytes(), QByteArray("xy"));
     pane.undo();
@@ -604,7 +604,7 @@ void TestPane::editedMarkLosesItsBytes() {
     pane.moveCursor(QTextCursor::End);
     QTest::keyClicks(&pane, "q");
     QCOMPARE(pane.bytes(), QByteArray("a\x80\x87\x90q"));
-    select(pane, 1, 2);
+    pane.setSelection(1, 2);
     QTest::keyClicks(&pane, "z");
     QCOMPARE(pane.bytes(), QByteArray("az\x87\x90q"));
 }
@@ -698,7 +698,7 @@ void TestPane::textFromOutsideSavesAsItShows() {
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.setBytes("<>");
-    select(pane, 1, 1);
+    pane.setSelection(1, 1);
     if (how == u"paste") {
         QGuiApplication::clipboard()->setText(inserted);
         pane.paste();

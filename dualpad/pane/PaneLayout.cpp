@@ -1,0 +1,270 @@
+#include "PaneLayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+
+#include <cmath>
+
+namespace {
+// Units laid out on either side of what shows of a long line, so that a glyph cut by the edge of
+// the pane is shaped whole.
+constexpr qsizetype pieceMargin = 8;
+// Units looked at on either side of the caret for the next character or word on a long line.
+constexpr qsizetype moveWindow = 1024;
+// Layouts kept: a few screenfuls of lines.
+constexpr size_t cachedRows = 512;
+
+bool startsPair(QChar unit) {
+    return unit.isHighSurrogate();
+}
+
+// A line separator would end the layout's line, though the pane's line goes on: it shows as
+// a space, keeping its place as a unit.
+QString asShown(QString text) {
+    for (QChar &unit : text) {
+        if (unit == QChar::LineSeparator || unit == QChar::ParagraphSeparator)
+            unit = u' ';
+    }
+    return text;
+}
+} // namespace
+
+PaneLayout::PaneLayout(PaneText &text)
+    : text_(text) {}
+
+void PaneLayout::setFont(const QFont &font) {
+    font_ = font;
+    // Kerning would make a line's width other than the sum of its units' widths.
+    font_.setKerning(false);
+    const QFontMetricsF metrics(font_);
+    lineHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
+    text_.setWidths(std::make_shared<CharacterWidths>(
+        [metrics](char16_t unit) { return float(metrics.horizontalAdvance(QChar(unit))); }));
+    clear();
+}
+
+void PaneLayout::setShownWidth(double left, double width) {
+    shownLeft_ = left;
+    shownWidth_ = width;
+}
+
+void PaneLayout::setPreedit(qsizetype position, const QString &preedit,
+                            const QList<QTextLayout::FormatRange> &formats) {
+    if (preeditPosition_ >= 0)
+        rows_.erase(text_.lineOf(preeditPosition_));
+    preeditPosition_ = preedit.isEmpty() ? -1 : position;
+    preedit_ = preedit;
+    preeditFormats_ = formats;
+    if (preeditPosition_ >= 0)
+        rows_.erase(text_.lineOf(preeditPosition_));
+}
+
+void PaneLayout::clear() {
+    rows_.clear();
+}
+
+PaneLayout::Window PaneLayout::windowAround(qsizetype line, qsizetype first, qsizetype end) const {
+    const qsizetype length = text_.lineLength(line);
+    first = std::clamp<qsizetype>(first, 0, length);
+    end = std::clamp<qsizetype>(end, first, length);
+    const qsizetype start = text_.lineStart(line);
+    if (first > 0 && startsPair(text_.at(start + first - 1)))
+        --first;
+    if (end > 0 && end < length && startsPair(text_.at(start + end - 1)))
+        ++end;
+    return {first, end};
+}
+
+PaneLayout::Window PaneLayout::shownPiece(qsizetype line) const {
+    return windowAround(line, text_.columnAt(line, shownLeft_) - pieceMargin,
+                        text_.columnAt(line, shownLeft_ + shownWidth_) + pieceMargin);
+}
+
+PaneLayout::Row &PaneLayout::rowFor(qsizetype line) {
+    const Window wanted = isLong(line) ? shownPiece(line) : Window{0, text_.lineLength(line)};
+    if (auto kept = rows_.find(line); kept != rows_.end()) {
+        const Row &row = kept->second;
+        if (row.firstColumn <= wanted.first && row.endColumn >= wanted.end)
+            return kept->second;
+    }
+    if (rows_.size() >= cachedRows)
+        rows_.clear();
+    Row &row = rows_[line];
+    row.firstColumn = wanted.first;
+    row.endColumn = wanted.end;
+    row.x = wanted.first == 0 ? 0 : text_.widthTo(line, wanted.first);
+    row.layout = layOut(line, wanted);
+    return row;
+}
+
+// The layout that places the column, if the line has one or it shows; otherwise the widths do.
+const PaneLayout::Row *PaneLayout::rowHolding(qsizetype line, qsizetype column) {
+    if (!isLong(line))
+        return &rowFor(line);
+    if (auto kept = rows_.find(line); kept != rows_.end()) {
+        const Row &row = kept->second;
+        if (row.firstColumn <= column && column <= row.endColumn)
+            return &row;
+    }
+    const Window shown = shownPiece(line);
+    if (shown.first <= column && column <= shown.end)
+        return &rowFor(line);
+    return nullptr;
+}
+
+std::unique_ptr<QTextLayout> PaneLayout::layOut(qsizetype line, Window window) const {
+    auto layout = std::make_unique<QTextLayout>(
+        asShown(text_.text(text_.lineStart(line) + window.first, window.end - window.first)),
+        font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    if (preeditPosition_ >= 0 && text_.lineOf(preeditPosition_) == line) {
+        const qsizetype at = preeditPosition_ - text_.lineStart(line) - window.first;
+        if (at >= 0 && at <= window.end - window.first) {
+            layout->setPreeditArea(int(at), preedit_);
+            QTextLayout::FormatRange underline{int(at), int(preedit_.size()), {}};
+            underline.format.setFontUnderline(true);
+            QList<QTextLayout::FormatRange> formats{underline};
+            for (QTextLayout::FormatRange format : preeditFormats_) {
+                format.start += int(at);
+                formats.append(format);
+            }
+            layout->setFormats(formats);
+        }
+    }
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    textLine.setLeadingIncluded(true);
+    textLine.setLineWidth(0);
+    textLine.setPosition({0, 0});
+    layout->endLayout();
+    return layout;
+}
+
+bool PaneLayout::holdsPreedit(const Row &row, qsizetype line) const {
+    return row.layout->preeditAreaPosition() >= 0 && !row.layout->preeditAreaText().isEmpty() &&
+           preeditPosition_ >= 0 && text_.lineOf(preeditPosition_) == line;
+}
+
+// Where a column of the line is among the units of the row's layout, which holds the
+// composition too.
+int PaneLayout::indexIn(const Row &row, qsizetype line, qsizetype column) const {
+    int index = int(std::clamp(column, row.firstColumn, row.endColumn) - row.firstColumn);
+    if (holdsPreedit(row, line) && index > row.layout->preeditAreaPosition())
+        index += int(preedit_.size());
+    return index;
+}
+
+qsizetype PaneLayout::columnOf(const Row &row, qsizetype line, int index) const {
+    if (holdsPreedit(row, line)) {
+        const int at = row.layout->preeditAreaPosition();
+        if (index > at + preedit_.size())
+            index -= int(preedit_.size());
+        else if (index > at)
+            index = at;
+    }
+    return row.firstColumn + index;
+}
+
+double PaneLayout::xOf(qsizetype line, qsizetype column) {
+    if (const Row *row = rowHolding(line, column))
+        return row->x + row->layout->lineAt(0).cursorToX(indexIn(*row, line, column));
+    return text_.widthTo(line, column);
+}
+
+double PaneLayout::preeditCursorX(int cursor) {
+    const qsizetype line = text_.lineOf(preeditPosition_);
+    const qsizetype column = preeditPosition_ - text_.lineStart(line);
+    const Row *row = rowHolding(line, column);
+    if (!row || !holdsPreedit(*row, line))
+        return xOf(line, column);
+    return row->x +
+           row->layout->lineAt(0).cursorToX(row->layout->preeditAreaPosition() + cursor);
+}
+
+qsizetype PaneLayout::columnAt(qsizetype line, double x) {
+    const qsizetype near = text_.columnAt(line, x);
+    if (const Row *row = rowHolding(line, near)) {
+        const QTextLine textLine = row->layout->lineAt(0);
+        const bool inside = x >= row->x && x <= row->x + textLine.naturalTextWidth();
+        if (!isLong(line) || inside || row->endColumn == text_.lineLength(line))
+            return columnOf(*row, line, textLine.xToCursor(x - row->x));
+    }
+    // Far along a long line: the nearer end of the unit there.
+    const qsizetype length = text_.lineLength(line);
+    if (near >= length)
+        return length;
+    const double before = text_.widthTo(line, near);
+    const double after = text_.widthTo(line, near + 1);
+    const qsizetype column = x - before < after - x ? near : near + 1;
+    return windowAround(line, column, column).first;
+}
+
+qsizetype PaneLayout::nextColumn(qsizetype line, qsizetype column, QTextLayout::CursorMode mode) {
+    const qsizetype start = text_.lineStart(line);
+    const qsizetype length = text_.lineLength(line);
+    if (column >= length)
+        return length;
+    if (isLong(line) && mode == QTextLayout::SkipCharacters)
+        return windowAround(line, column + 1, column + 1).end;
+    const Window window = windowAround(line, column - moveWindow, column + moveWindow);
+    const QTextLayout layout(text_.text(start + window.first, window.end - window.first));
+    return window.first + layout.nextCursorPosition(int(column - window.first), mode);
+}
+
+qsizetype PaneLayout::previousColumn(qsizetype line, qsizetype column,
+                                     QTextLayout::CursorMode mode) {
+    if (column <= 0)
+        return 0;
+    const qsizetype start = text_.lineStart(line);
+    if (isLong(line) && mode == QTextLayout::SkipCharacters)
+        return windowAround(line, column - 1, column - 1).first;
+    const Window window = windowAround(line, column - moveWindow, column + moveWindow);
+    const QTextLayout layout(text_.text(start + window.first, window.end - window.first));
+    return window.first + layout.previousCursorPosition(int(column - window.first), mode);
+}
+
+std::pair<qsizetype, qsizetype> PaneLayout::wordAt(qsizetype line, qsizetype column) {
+    const Window window = windowAround(line, column - moveWindow, column + moveWindow);
+    const QString text = text_.text(text_.lineStart(line) + window.first, window.end - window.first);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    words.setPosition(int(column - window.first));
+    qsizetype start = words.position();
+    if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
+        start = words.toPreviousBoundary();
+    words.setPosition(int(std::max<qsizetype>(start, 0)));
+    qsizetype end = words.toNextBoundary();
+    if (start < 0 || end < 0)
+        return {column, column};
+    return {window.first + start, window.first + end};
+}
+
+void PaneLayout::paintLine(QPainter &painter, qsizetype line, QPointF origin, const QRectF &clip,
+                           const std::optional<Selection> &selection) {
+    const Row &row = rowFor(line);
+    const QPointF at = origin + QPointF(row.x, 0);
+    QList<QTextLayout::FormatRange> selections;
+    if (selection) {
+        const int start = indexIn(row, line, selection->start);
+        const int end = indexIn(row, line, selection->end);
+        QTextLayout::FormatRange range{start, end - start, {}};
+        range.format.setBackground(selection->background);
+        range.format.setForeground(selection->foreground);
+        if (range.length > 0)
+            selections.append(range);
+        // The selected line break shows as a space's width past the line's end.
+        const qsizetype length = text_.lineLength(line);
+        if (selection->end > length && row.endColumn == length) {
+            const QTextLine textLine = row.layout->lineAt(0);
+            painter.fillRect(QRectF(at.x() + textLine.naturalTextWidth(), at.y(),
+                                    QFontMetricsF(font_).horizontalAdvance(u' '), lineHeight_),
+                             selection->background);
+        }
+    }
+    row.layout->draw(&painter, at, selections, clip);
+}
