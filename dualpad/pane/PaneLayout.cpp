@@ -14,7 +14,7 @@ constexpr qsizetype pieceMargin = 8;
 // Units looked at on either side of the caret for the next character or word on a long line.
 constexpr qsizetype moveWindow = 1024;
 // Layouts kept: a few screenfuls of lines.
-constexpr size_t cachedRows = 512;
+constexpr size_t cachedRows = 256;
 
 bool startsPair(QChar unit) {
     return unit.isHighSurrogate();

@@ -79,6 +79,10 @@ private slots:
     void tabTypesOrChangesTheFocus();
     void keysTypeTheirTextUnlessHeldWithCtrl_data();
     void keysTypeTheirTextUnlessHeldWithCtrl();
+    void keysDelete_data();
+    void keysDelete();
+    void undoTakesBackWhatWasTypedInARow_data();
+    void undoTakesBackWhatWasTypedInARow();
 };
 
 void TestPaneView::keysMoveTheCaret_data() {
@@ -476,6 +480,80 @@ void TestPaneView::keysTypeTheirTextUnlessHeldWithCtrl() {
     QApplication::sendEvent(&pane, &press);
     QCOMPARE(pane.toPlainText(), typed);
     QCOMPARE(pane.isModified(), !typed.isEmpty());
+}
+
+void TestPaneView::keysDelete_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("anchor");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("left");
+    const QString text = u"ab e\u0301\U0001F600 cd"_qs;
+    const auto row = [&text](const char *name, qsizetype at, const char *keys,
+                             const QString &left) {
+        QTest::newRow(name) << text << at << at << QString::fromLatin1(keys) << left;
+    };
+    row("Backspace after a surrogate pair", 7, "Backspace", u"ab e\u0301 cd"_qs);
+    row("Backspace after a cluster takes its last character", 5, "Backspace",
+        u"ab e\U0001F600 cd"_qs);
+    row("Delete before a cluster takes it whole", 3, "Delete", u"ab \U0001F600 cd"_qs);
+    row("Delete before a surrogate pair", 5, "Delete", u"ab e\u0301 cd"_qs);
+    row("Backspace at the start", 0, "Backspace", text);
+    row("Ctrl+Backspace", 10, "Ctrl+Backspace", u"ab e\u0301\U0001F600 "_qs);
+    row("Ctrl+Delete", 0, "Ctrl+Delete", u"e\u0301\U0001F600 cd"_qs);
+    QTest::newRow("Backspace takes a selection")
+        << text << qsizetype(1) << qsizetype(8) << "Backspace" << u"acd"_qs;
+    QTest::newRow("Ctrl+Delete takes a selection")
+        << text << qsizetype(8) << qsizetype(1) << "Ctrl+Delete" << u"acd"_qs;
+    QTest::newRow("Delete at a line's end joins the lines")
+        << u"ab\ncd"_qs << qsizetype(0) << qsizetype(0) << "End Delete" << u"abcd"_qs;
+    const QString line = longLine();
+    QTest::newRow("Delete before a surrogate pair of a long line")
+        << line << qsizetype(3) << qsizetype(3) << "Delete" << line.left(3) + line.mid(5);
+    QTest::newRow("Backspace after a surrogate pair of a long line")
+        << line << qsizetype(5) << qsizetype(5) << "Backspace" << line.left(3) + line.mid(5);
+}
+
+void TestPaneView::keysDelete() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, anchor);
+    QFETCH(qsizetype, position);
+    QFETCH(QString, keys);
+    QFETCH(QString, left);
+    ShownPane shown(text);
+    Pane &pane = shown.pane;
+    pane.setSelection(anchor, position);
+    pressKeys(pane, keys);
+    QCOMPARE(pane.toPlainText(), left);
+    pane.undo();
+    QCOMPARE(pane.toPlainText(), text);
+}
+
+void TestPaneView::undoTakesBackWhatWasTypedInARow_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("afterOneUndo");
+    // Typed after "one".
+    QTest::newRow("typing") << "A B C"
+                            << "one";
+    QTest::newRow("typing after a move") << "A Left Right B C"
+                                         << "onea";
+    QTest::newRow("Backspace") << "Backspace Backspace"
+                               << "one";
+    QTest::newRow("typing, then Backspace") << "A B Backspace"
+                                            << "oneab";
+    QTest::newRow("Enter") << "A Return B"
+                           << "onea\n";
+}
+
+void TestPaneView::undoTakesBackWhatWasTypedInARow() {
+    QFETCH(QString, keys);
+    QFETCH(QString, afterOneUndo);
+    ShownPane shown(QStringLiteral("one"));
+    Pane &pane = shown.pane;
+    pane.setCursorPosition(3);
+    pressKeys(pane, keys);
+    pane.undo();
+    QCOMPARE(pane.toPlainText(), afterOneUndo);
 }
 
 QTEST_MAIN(TestPaneView)
