@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 
+#include <new>
+
 const QString TForm1::unsavedChangesQuestion = QStringLiteral("変更されています。保存しますか？");
 
 TForm1::TForm1(QWidget *parent)
@@ -213,11 +215,19 @@ void TForm1::openPane(Pane *pane, PaneFileDialog &dialog, QAction *saveAs) {
     showFile(pane, path, *bytes);
 }
 
-void TForm1::showFile(Pane *pane, const QString &path, const QByteArray &bytes) {
+bool TForm1::showFile(Pane *pane, const QString &path, const QByteArray &bytes) {
     // Text equal to the pane's own is left alone, with its caret, selection and undo.
-    pane->setBytes(bytes);
+    try {
+        pane->setBytes(bytes);
+    } catch (const std::bad_alloc &) {
+        // A text the memory left cannot hold is refused as one larger than the pane holds.
+        failures.record();
+        MessageBoxes::error(this, EditorTextFile::tooLargeMessage());
+        return false;
+    }
     pane->setFilePath(path);
     pane->setModified(false);
+    return true;
 }
 
 void TForm1::savePane(Pane *pane) {

@@ -98,14 +98,15 @@ private:
     static const QString unsavedChangesQuestion;
     // Reads a file by the reading rules; shows the error box and returns nothing on failure.
     std::optional<QByteArray> readFile(const QString &path, const CodePage &codePage);
-    // Shows a file read into the pane, as the pane's unmodified file.
-    static void showFile(Pane *pane, const QString &path, const QByteArray &bytes);
+    // Shows a file read into the pane, as the pane's unmodified file; shows the error box and
+    // returns false where the memory left cannot hold it.
+    bool showFile(Pane *pane, const QString &path, const QByteArray &bytes);
     // Writes an editor text file; shows the error box and returns false on failure.
     bool writeFile(const QString &path, const QByteArray &bytes);
 
     // A command returns nothing to the menu item that runs it, so one that runs another (Both's
     // New, Save and Save As, or the Save As that a Yes runs) learns here whether that one
-    // failed, to stop where it did. readFile and writeFile record their failures.
+    // failed, to stop where it did. readFile, showFile and writeFile record their failures.
     class FailureRecord {
     public:
         void record() { failed = true; }

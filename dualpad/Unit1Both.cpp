@@ -37,8 +37,8 @@ void TForm1::Open3Click() {
     const std::optional<QByteArray> bytes = readFile(path, Memo1->codePage());
     if (!bytes)
         return;
-    showFile(Memo1, path, *bytes);
-    showFile(Memo2, path, *bytes);
+    if (showFile(Memo1, path, *bytes))
+        showFile(Memo2, path, *bytes);
 }
 
 void TForm1::Save3Click() {

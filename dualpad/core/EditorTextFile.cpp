@@ -26,10 +26,6 @@ QString writeError() {
     return QStringLiteral("ストリームへの書き込みエラー");
 }
 
-QString tooLarge() {
-    return QStringLiteral("文字列の大きさが メモ の制限を越えました");
-}
-
 #ifdef Q_OS_UNIX
 QString messageOf(PosixTextFile::Failure failure, const QString &path) {
     switch (failure) {
@@ -42,7 +38,7 @@ QString messageOf(PosixTextFile::Failure failure, const QString &path) {
     case PosixTextFile::Failure::WriteError:
         return writeError();
     case PosixTextFile::Failure::TooLarge:
-        return tooLarge();
+        return tooLargeMessage();
     }
     return {};
 }
@@ -63,6 +59,10 @@ QByteArray readCapped(QFile &file) {
 #endif
 
 } // namespace
+
+QString tooLargeMessage() {
+    return QStringLiteral("文字列の大きさが メモ の制限を越えました");
+}
 
 QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
     const std::bitset<256> &leadBytes = codePage.leadBytes();
@@ -132,16 +132,16 @@ ReadResult read(const QString &path, const CodePage &codePage) {
     if (!WindowsFile::openForReading(file, path))
         return {{}, cannotOpen(path)};
     if (!file.isSequential() && file.size() > maximumBytes)
-        return {{}, tooLarge()};
+        return {{}, tooLargeMessage()};
     const QByteArray raw = readCapped(file);
     if (file.error() != QFileDevice::NoError)
         return {{}, cannotOpen(path)};
 #endif
     if (raw.size() > maximumBytes)
-        return {{}, tooLarge()};
+        return {{}, tooLargeMessage()};
     QByteArray bytes = applyReadingRules(raw, codePage);
     if (bytes.size() > maximumBytes)
-        return {{}, tooLarge()};
+        return {{}, tooLargeMessage()};
     return {bytes, {}};
 }
 

@@ -31,6 +31,9 @@ struct ReadResult {
 // の制限を越えました".
 ReadResult read(const QString &path, const CodePage &codePage);
 
+// "文字列の大きさが メモ の制限を越えました": a text larger than a pane holds.
+QString tooLargeMessage();
+
 // Writes the file: "" on success, else "ファイル %s を作成できません" or
 // "ストリームへの書き込みエラー". A new file, or a lone regular file that a new one can stand in
 // for in every way but its content, is replaced at once, and a failure leaves it as it was;

@@ -217,7 +217,7 @@ QByteArray Pane::bytes() const {
 bool Pane::setBytes(const QByteArray &bytes) {
     if (bytesIn(0, text_.size()) == bytes.size() && this->bytes() == bytes)
         return false;
-    loadGuarded([this, &bytes] {
+    load([this, &bytes] {
         ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
         text_.load(std::move(decoded.text), std::move(decoded.spans));
         return bytes.size();
@@ -230,7 +230,7 @@ QString Pane::toPlainText() const {
 }
 
 void Pane::setPlainText(const QString &text) {
-    loadGuarded([this, &text] {
+    load([this, &text] {
         QString shown = text;
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029'})
@@ -245,17 +245,11 @@ void Pane::clear() {
     setPlainText({});
 }
 
-// A text too large for the memory left is not loaded: the pane is left empty, as after a load
-// of nothing, for the caller to see.
-template <typename Loading> void Pane::loadGuarded(const Loading &loading) {
+// A text too large for the memory left throws std::bad_alloc before the pane's text changes.
+template <typename Loading> void Pane::load(const Loading &loading) {
     const qsizetype oldSize = text_.size();
     dropComposition();
-    qsizetype bytes = 0;
-    try {
-        bytes = loading();
-    } catch (const std::bad_alloc &) {
-        text_.load({});
-    }
+    const qsizetype bytes = loading();
     afterLoad(oldSize, bytes);
 }
 

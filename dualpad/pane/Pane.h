@@ -52,7 +52,8 @@ public:
     QByteArray bytes() const;
     // Replaces the whole text unless bytes() already equals it; then the caret is at the start
     // and the pane is unmodified, as after any load. Returns whether it replaced. When it did
-    // not, the modified flag is left as it was, for the caller to clear.
+    // not, the modified flag is left as it was, for the caller to clear. A text the memory left
+    // cannot hold throws std::bad_alloc and leaves the pane as it was.
     bool setBytes(const QByteArray &bytes);
 
     // The text as a text control gives it. setPlainText is a load (unmodified, no history, caret
@@ -198,7 +199,7 @@ private:
     void afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype position);
     void afterHistoryStep(const std::optional<PaneText::Change> &change);
     void afterLoad(qsizetype oldSize, qsizetype bytes);
-    template <typename Loading> void loadGuarded(const Loading &loading);
+    template <typename Loading> void load(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint);
     void startDrag();
 

@@ -6,14 +6,16 @@
 #include <csignal>
 #include <sys/resource.h>
 
-// The program itself, started under a limit of the size of the files it may write (ulimit -f),
-// with the signal the system sends past it left as the system has it: the save fails with the
-// write error, and the program goes on with its text.
+// The program itself under the system's limits: of the size of the files it may write (ulimit -f),
+// with the signal the system sends past it left as the system has it, the save fails with the
+// write error; of its memory (ulimit -v), a file it cannot hold is refused as too large. Either
+// way the program goes on with its text.
 class TestSizeLimitXcb : public QObject {
     Q_OBJECT
 
 private slots:
     void saveOverTheLimitFailsAndTheProgramGoesOn();
+    void openPastTheMemoryLeftFailsAndThePaneKeepsItsText();
 };
 
 namespace {
@@ -34,6 +36,23 @@ QStringList windowTitles(qint64 pid) {
     for (const QString &window : windows.split('\n', Qt::SkipEmptyParts))
         titles << xdotool({"getwindowname", window});
     return titles;
+}
+
+// The program's address space in bytes, as the system counts it against its limit.
+qint64 addressSpace(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+bool limitAddressSpace(qint64 pid, rlim_t bytes) {
+    const rlimit limit{bytes, RLIM_INFINITY};
+    return ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
 }
 
 } // namespace
@@ -88,6 +107,89 @@ void TestSizeLimitXcb::saveOverTheLimitFailsAndTheProgramGoesOn() {
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(!QFile::exists(saved));
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
+    // Room for reading the file but not for the pane's text made of it.
+    constexpr qint64 room = qint64(220) * 1024 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator ends the program where its memory runs out");
+#endif
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString large = home.filePath("large.txt");
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray line = QByteArray(78, 'x') + "\r\n";
+        QVERIFY(file.write(line.repeated(60 * 1000 * 1000 / line.size())) > 0);
+    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_STATE_HOME", home.filePath("state"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PROGRAM_PATH), {});
+    QVERIFY(program.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished();
+    });
+    const QString pid = QString::number(program.processId());
+    QString window;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !(window = xdotool({"search", "--onlyvisible", "--pid", pid})).isEmpty();
+        },
+        10000));
+    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    // A text typed and saved, so that Open asks nothing.
+    const QString saved = home.filePath("saved.txt");
+    const auto savedHolds = [&saved](const QByteArray &bytes) {
+        QFile file(saved);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    };
+    xdotool({"type", "--delay", "10", "kept"});
+    xdotool({"key", "alt+l", "a"});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return windowTitles(program.processId()).contains(u"名前を付けて保存"_qs); }, 10000));
+    xdotool({"type", "--delay", "10", saved});
+    xdotool({"key", "Return"});
+    QVERIFY(QTest::qWaitFor([&] { return savedHolds("kept"); }, 10000));
+
+    const qint64 used = addressSpace(program.processId());
+    QVERIFY(used > 0);
+    QVERIFY(limitAddressSpace(program.processId(), rlim_t(used + room)));
+    // Nothing gives the window the focus back after a dialog without a window manager.
+    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    xdotool({"key", "alt+l", "o"});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return windowTitles(program.processId()).contains(u"開く"_qs); }, 10000));
+    xdotool({"type", "--delay", "10", large});
+    xdotool({"key", "Return"});
+
+    // The error box over the window, from a program still running.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return program.state() != QProcess::Running ||
+                   windowTitles(program.processId()) ==
+                       QStringList{u"ミルフェア"_qs, u"ミルフェア"_qs};
+        },
+        20000));
+    QCOMPARE(program.state(), QProcess::Running);
+    // The pane keeps its text and its file: typed on and saved where the limit is lifted.
+    QVERIFY(limitAddressSpace(program.processId(), RLIM_INFINITY));
+    xdotool({"key", "Return"});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return windowTitles(program.processId()) == QStringList{u"ミルフェア"_qs}; },
+        10000));
+    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "10", "!"});
+    xdotool({"key", "alt+l", "s"});
+    QVERIFY(QTest::qWaitFor([&] { return savedHolds("kept!"); }, 10000));
 }
 
 QTEST_MAIN(TestSizeLimitXcb)
