@@ -339,8 +339,7 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     endComposition();
     const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
     if (vertical && goalX_ < 0)
-        goalX_ = layout_.xOf(text_.lineOf(position_),
-                             position_ - text_.lineStart(text_.lineOf(position_)));
+        goalX_ = caretX();
     const qsizetype target = movedPosition(operation, mode);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
@@ -379,24 +378,28 @@ qsizetype Pane::movedPosition(QTextCursor::MoveOperation operation, QTextCursor:
         if (column == length)
             return std::min(position_ + 1, text_.size());
         return start + layout_.nextColumn(line, column, QTextLayout::SkipCharacters);
+    case QTextCursor::StartOfWord:
+        return start + layout_.wordAt(line, column).first;
+    case QTextCursor::EndOfWord:
+        return start + layout_.wordAt(line, column).second;
     case QTextCursor::WordLeft:
     case QTextCursor::PreviousWord:
-    case QTextCursor::StartOfWord:
         if (column == 0)
             return std::max<qsizetype>(position_ - 1, 0);
         return start + layout_.previousColumn(line, column, QTextLayout::SkipWords);
     case QTextCursor::WordRight:
     case QTextCursor::NextWord:
-    case QTextCursor::EndOfWord:
         if (column == length)
             return std::min(position_ + 1, text_.size());
         return start + layout_.nextColumn(line, column, QTextLayout::SkipWords);
     case QTextCursor::Up:
-    case QTextCursor::PreviousBlock:
         return line == 0 ? position_ : lineMoved(-1);
     case QTextCursor::Down:
-    case QTextCursor::NextBlock:
         return line + 1 == text_.lineCount() ? position_ : lineMoved(1);
+    case QTextCursor::PreviousBlock:
+        return line == 0 ? position_ : text_.lineStart(line - 1);
+    case QTextCursor::NextBlock:
+        return line + 1 == text_.lineCount() ? position_ : text_.lineStart(line + 1);
     default:
         return position_;
     }
@@ -442,7 +445,7 @@ int Pane::cursorWidth() const {
 }
 
 // The caret's x along its line, inside the composition where there is one.
-double Pane::caretX() {
+double Pane::caretX() const {
     if (!preedit_.isEmpty())
         return layout_.preeditCursorX(preeditCursor_);
     const qsizetype line = text_.lineOf(position_);
@@ -456,14 +459,13 @@ QRect Pane::caretRectAt(qsizetype line, double x) const {
 }
 
 QRect Pane::cursorRect() const {
-    return caretRectAt(text_.lineOf(position_), const_cast<Pane *>(this)->caretX());
+    return caretRectAt(text_.lineOf(position_), caretX());
 }
 
 QRect Pane::rectOf(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, text_.size());
     const qsizetype line = text_.lineOf(position);
-    auto &layout = const_cast<PaneLayout &>(layout_);
-    return caretRectAt(line, layout.xOf(line, position - text_.lineStart(line)));
+    return caretRectAt(line, layout_.xOf(line, position - text_.lineStart(line)));
 }
 
 qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
@@ -471,8 +473,7 @@ qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
         qsizetype(std::floor(double(viewportPoint.y() - margin) / layout_.lineHeight()));
     const qsizetype line = std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
     const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
-    auto &layout = const_cast<PaneLayout &>(layout_);
-    return text_.lineStart(line) + layout.columnAt(line, x);
+    return text_.lineStart(line) + layout_.columnAt(line, x);
 }
 
 void Pane::ensureCursorVisible() {

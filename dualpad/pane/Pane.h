@@ -164,7 +164,7 @@ private:
     qsizetype firstShownLine() const;
     int linesThatFit() const;
     double lineTop(qsizetype line) const;
-    double caretX();
+    double caretX() const;
     QRect caretRectAt(qsizetype line, double x) const;
     PaneLayout::Window surroundingWindow() const;
     QPalette::ColorGroup colorGroup() const;
@@ -202,7 +202,8 @@ private:
     void extendSelectionTo(const QPoint &viewportPoint);
     void startDrag();
 
-    PaneLayout layout_{text_};
+    // Laid-out lines kept for painting and for finding places, whatever asks.
+    mutable PaneLayout layout_{text_};
     // The size of the text in bytes of the file, or more where it is not exact: it grows by
     // what each edit adds, but only a measured insert takes off what it replaces. The whole
     // text is counted again only when this bound leaves no room.
