@@ -76,6 +76,7 @@ private:
     Row &rowFor(qsizetype line);
     const Row *rowHolding(qsizetype line, qsizetype column);
     std::unique_ptr<QTextLayout> layOut(qsizetype line, Window window) const;
+    QList<QTextOption::Tab> tabsOf(qsizetype line, qsizetype first, const QString &units) const;
     int indexIn(const Row &row, qsizetype line, qsizetype column) const;
     qsizetype columnOf(const Row &row, qsizetype line, int index) const;
     bool holdsPreedit(const Row &row, qsizetype line) const;
