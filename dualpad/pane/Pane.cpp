@@ -1,6 +1,7 @@
 #include "Pane.h"
 
 #include "EditorTextFile.h"
+#include "PrimarySelection.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -315,6 +316,39 @@ void Pane::noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition) {
                                 std::max(oldAnchor, oldPosition) != selectionEnd();
     if ((hadSelection || hasSelection()) && selectionMoved)
         emit selectionChanged();
+    if (hasSelection())
+        offerPrimarySelection();
+}
+
+// Where the window system has a primary selection, a pane's selection is it.
+void Pane::offerPrimarySelection() {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return;
+    if (clipboard->ownsSelection()) {
+        const auto *offered =
+            qobject_cast<const PrimarySelection *>(clipboard->mimeData(QClipboard::Selection));
+        if (offered && offered->pane() == this)
+            return;
+    }
+    clipboard->setMimeData(new PrimarySelection(this), QClipboard::Selection);
+}
+
+// The middle button pastes the primary selection where it is pressed. The pane's own selection
+// is taken before the caret moves, which ends it.
+void Pane::pastePrimarySelectionAt(const QPoint &viewportPoint) {
+    const QMimeData *source = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    if (!source || !canInsertFromMimeData(source))
+        return;
+    std::unique_ptr<QMimeData> ownSelection;
+    if (const auto *offered = qobject_cast<const PrimarySelection *>(source)) {
+        if (!offered->pane())
+            return;
+        ownSelection.reset(offered->pane()->createMimeDataFromSelection());
+        source = ownSelection.get();
+    }
+    setCursorPosition(positionAt(viewportPoint));
+    insertFromMimeData(source);
 }
 
 // The caret shows at once wherever it went, and the input method learns where it is.
@@ -1009,6 +1043,11 @@ void Pane::changeEvent(QEvent *event) {
 // The mouse
 
 void Pane::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        endComposition();
+        pastePrimarySelectionAt(event->position().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;

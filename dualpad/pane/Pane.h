@@ -147,6 +147,8 @@ protected:
     virtual void insertFromMimeData(const QMimeData *source);
 
 private:
+    friend class PrimarySelection;
+
     // (implementation's own)
     PaneText text_;
     CodePage codePage_;
@@ -200,6 +202,8 @@ private:
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void loadGuarded(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint);
+    void offerPrimarySelection();
+    void pastePrimarySelectionAt(const QPoint &viewportPoint);
     void startDrag();
 
     // Laid-out lines kept for painting and for finding places, whatever asks.
