@@ -480,10 +480,11 @@ int Pane::cursorWidth() const {
 
 // The caret's x along its line, inside the composition where there is one.
 double Pane::caretX() const {
-    if (!preedit_.isEmpty())
-        return layout_.preeditCursorX(preeditCursor_);
     const qsizetype line = text_.lineOf(position_);
-    return layout_.xOf(line, position_ - text_.lineStart(line));
+    const qsizetype column = position_ - text_.lineStart(line);
+    if (!preedit_.isEmpty())
+        return layout_.preeditCursorX(line, column, preeditCursor_);
+    return layout_.xOf(line, column);
 }
 
 QRect Pane::caretRectAt(qsizetype line, double x) const {

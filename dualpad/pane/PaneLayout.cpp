@@ -196,9 +196,7 @@ double PaneLayout::xOf(qsizetype line, qsizetype column) {
     return text_.widthTo(line, column);
 }
 
-double PaneLayout::preeditCursorX(int cursor) {
-    const qsizetype line = text_.lineOf(preeditPosition_);
-    const qsizetype column = preeditPosition_ - text_.lineStart(line);
+double PaneLayout::preeditCursorX(qsizetype line, qsizetype column, int cursor) {
     const Row *row = rowHolding(line, column);
     if (!row || !holdsPreedit(*row, line))
         return xOf(line, column);

@@ -36,8 +36,8 @@ public:
     void clear();
 
     double xOf(qsizetype line, qsizetype column);
-    // Where the caret shows inside the composition, cursor units into it.
-    double preeditCursorX(int cursor);
+    // Where the caret shows inside the composition at the column, cursor units into it.
+    double preeditCursorX(qsizetype line, qsizetype column, int cursor);
     qsizetype columnAt(qsizetype line, double x);
 
     // The column after (or before) the character or the word at column, within the line.
