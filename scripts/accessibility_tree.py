@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Reads a running program's window the way a screen reader does, through the AT-SPI
 accessibility bus, and prints every object of its tree as one JSON line: its depth, role,
-name, description, states, its text for text objects and its actions with their key bindings.
+name, description, states, for text objects their text, caret offset and selections, and its
+actions with their key bindings.
 
 Usage: accessibility_tree.py PID [SECONDS]
        accessibility_tree.py --focus PID
+       accessibility_tree.py --text-events PID
 Waits up to SECONDS (default 20) for the program to appear on the bus. With --focus it
 instead prints "ready", then each object of the program that gains the focus (as a screen
 reader follows menus that are not part of the window's tree), with its parent's role, until
-it is stopped.
+it is stopped. With --text-events it prints "ready", then each change of a text object's text,
+caret or selection as the reader hears it (the event, the object's name, the offset, the length
+and the text the event carries), until it is stopped.
 """
 import json
 import sys
@@ -39,6 +43,8 @@ def describe(accessible, depth):
     try:
         text = accessible.queryText()
         node["text"] = text.getText(0, text.characterCount)
+        node["caret"] = text.caretOffset
+        node["selections"] = [list(text.getSelection(index)) for index in range(text.getNSelections())]
     except NotImplementedError:
         pass
     try:
@@ -70,9 +76,29 @@ def follow_focus(pid):
     pyatspi.Registry.start()
 
 
+def follow_text_events(pid):
+    def on_text_event(event):
+        source = event.source
+        if source is None or source.get_process_id() != pid:
+            return
+        heard = {"event": event.type, "name": source.name, "offset": event.detail1,
+                 "length": event.detail2}
+        if isinstance(event.any_data, str):
+            heard["text"] = event.any_data
+        print(json.dumps(heard, ensure_ascii=False), flush=True)
+
+    for event in ("object:text-changed", "object:text-caret-moved", "object:text-selection-changed"):
+        pyatspi.Registry.registerEventListener(on_text_event, event)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+
+
 def main():
     if sys.argv[1] == "--focus":
         follow_focus(int(sys.argv[2]))
+        return
+    if sys.argv[1] == "--text-events":
+        follow_text_events(int(sys.argv[2]))
         return
     pid = int(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20

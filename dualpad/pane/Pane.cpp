@@ -1,6 +1,7 @@
 #include "Pane.h"
 
 #include "EditorTextFile.h"
+#include "PaneAccessibility.h"
 #include "PrimarySelection.h"
 
 #include <QApplication>
@@ -31,12 +32,13 @@ constexpr int autoScrollInterval = 50;
 
 // Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
 // it ends at its first NUL, as a file's text does, and every line break a text control would
-// show (CR LF, a lone CR, the line separator, a text document's frame marks) is the pane's own.
+// show (CR LF, a lone CR, the line and paragraph separators, a text document's frame marks) is
+// the pane's own.
 QString asPaneText(QString text) {
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text.truncate(nul);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\xfdd0', u'\xfdd1'})
+    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029', u'\xfdd0', u'\xfdd1'})
         text.replace(QChar(lineBreak), u'\n');
     return text;
 }
@@ -170,6 +172,7 @@ Pane::Pane(QWidget *parent)
     : QAbstractScrollArea(parent)
     , codePage_(CodePage::system())
     , maximumBytes_(EditorTextFile::maximumBytes) {
+    PaneAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
@@ -661,6 +664,9 @@ bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span
 void Pane::replaceRange(qsizetype position, qsizetype removed, const QString &inserted,
                         const QList<ExactText::Span> &spans, PaneText::Kind kind,
                         qsizetype removedBytes) {
+    // Nothing put in place of nothing is no edit: the text, its history and its flag stay.
+    if (removed == 0 && inserted.isEmpty())
+        return;
     if (removedBytes >= 0)
         sizeBound_ -= removedBytes;
     else if (removed > 0)

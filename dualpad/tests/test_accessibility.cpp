@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "WindowTest.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +31,8 @@ struct ReadNode {
     QString name;
     QString description;
     QString text;
+    int caret = -1;
+    QStringList selections; // "start-end"
     QStringList states;
     QStringList keys;
 
@@ -49,9 +53,13 @@ QList<ReadNode> readTree() {
     QList<ReadNode> tree;
     for (const QByteArray &line : reader.readAllStandardOutput().trimmed().split('\n')) {
         const QJsonObject node = QJsonDocument::fromJson(line).object();
+        QStringList selections;
+        for (const QJsonValue selection : node["selections"].toArray())
+            selections
+                << QStringLiteral("%1-%2").arg(selection[0].toInt()).arg(selection[1].toInt());
         tree.append({node["depth"].toInt(), node["role"].toString(), node["name"].toString(),
                      node["description"].toString(), node["text"].toString(),
-                     node["states"].toVariant().toStringList(),
+                     node["caret"].toInt(-1), selections, node["states"].toVariant().toStringList(),
                      node["keys"].toVariant().toStringList()});
     }
     return tree;
@@ -81,41 +89,70 @@ QList<ReadNode> readWhileModalIsOpen(const std::function<void()> &open) {
     return QTest::qWaitFor([&] { return read; }, 90000) ? tree : QList<ReadNode>();
 }
 
-// Names of the menu entries that gain the focus, as a screen reader hears them while the user
-// moves through a menu that is not part of the window's tree.
-class FocusFollower {
+// What a screen reader hears while it listens: the objects that gain the focus (`--focus`, as it
+// follows a menu that is not part of the window's tree), or the changes of a text's text, caret
+// and selection (`--text-events`).
+class Listener {
 public:
-    FocusFollower() {
+    explicit Listener(const char *what) {
         reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QFINDTESTDATA("../../scripts/accessibility_tree.py"), "--focus",
+                     {QFINDTESTDATA("../../scripts/accessibility_tree.py"), what,
                       QString::number(QCoreApplication::applicationPid())});
         ready = QTest::qWaitFor([this] { return reader.canReadLine(); }, 30000) &&
                 reader.readLine().trimmed() == "ready";
         // The program learns of the new listener through the bus; give that a moment.
         QTest::qWait(500);
     }
-    ~FocusFollower() {
+    ~Listener() {
         reader.kill();
         reader.waitForFinished();
     }
 
     bool isReady() const { return ready; }
-    // The entries focused so far, each with the role of what holds it.
-    QStringList focusedMenuEntries() {
-        while (reader.canReadLine()) {
-            const QJsonObject node = QJsonDocument::fromJson(reader.readLine()).object();
-            if (node["role"].toString() == QLatin1String("menu item"))
-                entries << node["parent"].toString() + ": " + node["name"].toString();
-        }
-        return entries;
+    // Everything heard so far.
+    const QList<QJsonObject> &heard() {
+        while (reader.canReadLine())
+            nodes << QJsonDocument::fromJson(reader.readLine()).object();
+        return nodes;
     }
 
 private:
     QProcess reader;
     bool ready = false;
-    QStringList entries;
+    QList<QJsonObject> nodes;
 };
+
+// The menu entries focused so far, each with the role of what holds it.
+QStringList focusedMenuEntries(Listener &listener) {
+    QStringList entries;
+    for (const QJsonObject &node : listener.heard()) {
+        if (node["role"].toString() == QLatin1String("menu item"))
+            entries << node["parent"].toString() + ": " + node["name"].toString();
+    }
+    return entries;
+}
+
+// The text events heard from one object, of one kind ("text-changed" or "text-caret-moved"),
+// written as what changed where: "insert 3 abc", "delete 0 2", "caret 5".
+QStringList textEvents(Listener &listener, const QString &name, const QString &kind) {
+    QStringList events;
+    for (const QJsonObject &node : listener.heard()) {
+        const QStringList type = node["event"].toString().split(QLatin1Char(':'));
+        if (node["name"].toString() != name || type.value(1) != kind)
+            continue;
+        if (kind == QLatin1String("text-changed"))
+            events << QStringLiteral("%1 %2 %3")
+                          .arg(type.value(2))
+                          .arg(node["offset"].toInt())
+                          .arg(type.value(2) == QLatin1String("insert")
+                                   ? node["text"].toString()
+                                   : QString::number(node["length"].toInt()));
+        else
+            events << QStringLiteral("caret %1").arg(node["offset"].toInt());
+    }
+    return events;
+}
 
 // What a sighted user reads on a menu entry: its caption with the mnemonic marker taken out.
 QString readCaption(const QAction *action) {
@@ -152,6 +189,13 @@ class TestAccessibility : public WindowTest {
 private slots:
     void windowAndPanesSayWhatTheyAre();
     void paneDescriptionIsItsFilePath();
+    void caretAndSelectionAreRead_data();
+    void caretAndSelectionAreRead();
+    void editsAreHeardAsTheyHappen();
+    void textItemsAroundAPlace_data();
+    void textItemsAroundAPlace();
+    void whatAReaderDoesIsThePanesOwn_data();
+    void whatAReaderDoesIsThePanesOwn();
     void everyMenuEntryIsReadWithItsKeys();
     void contextMenuIsReadAsTheFocusMovesThroughIt();
     void aboutBoxIsRead();
@@ -176,8 +220,12 @@ void TestAccessibility::windowAndPanesSayWhatTheyAre() {
     QCOMPARE(texts[2].name, QStringLiteral("右のペイン"));
     QCOMPARE(texts[2].text, QStringLiteral("right text"));
     QVERIFY(texts[2].showing() && texts[2].states.contains("focusable"));
-    for (const ReadNode &pane : {texts[0], texts[2]})
+    for (const ReadNode &pane : {texts[0], texts[2]}) {
         QVERIFY(pane.description.isEmpty()); // a new pane has no file
+        QVERIFY(pane.states.contains("editable") && pane.states.contains("multi line"));
+        QCOMPARE(pane.caret, pane.text.size()); // after what was typed
+        QCOMPARE(pane.selections, QStringList());
+    }
 }
 
 void TestAccessibility::paneDescriptionIsItsFilePath() {
@@ -197,6 +245,227 @@ void TestAccessibility::paneDescriptionIsItsFilePath() {
     QCOMPARE(texts[0].description, fixture.pane("Memo1")->filePath());
     QVERIFY(texts[0].description.endsWith(QStringLiteral("memo.txt")));
     QVERIFY(texts[2].description.isEmpty());
+}
+
+void TestAccessibility::caretAndSelectionAreRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("selections");
+    QTest::newRow("caret on the second line") << "一行目\n二行目" << 5 << 5 << QStringList();
+    QTest::newRow("selected forwards") << "left text" << 2 << 7 << QStringList{"2-7"};
+    QTest::newRow("selected backwards") << "left text" << 7 << 2 << QStringList{"2-7"};
+}
+
+// Both persist while the pane has not the focus; the reader reads them there too.
+void TestAccessibility::caretAndSelectionAreRead() {
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QStringList, selections);
+    EditorFixture fixture;
+    Pane *left = fixture.pane("Memo1");
+    left->setPlainText(text);
+    left->setSelection(anchor, position);
+    fixture.pane("Memo2")->setFocus();
+    const QList<ReadNode> texts = withRole(readTree(), QStringLiteral("text"));
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts[0].text, text);
+    QCOMPARE(texts[0].caret, position);
+    QCOMPARE(texts[0].selections, selections);
+}
+
+void TestAccessibility::editsAreHeardAsTheyHappen() {
+    EditorFixture fixture;
+    Listener listener("--text-events");
+    QVERIFY(listener.isReady());
+    Pane *left = fixture.pane("Memo1");
+    const QString name = QStringLiteral("左のペイン");
+    left->setFocus();
+    QTest::keyClicks(left, QStringLiteral("ab"));
+    QTRY_COMPARE(textEvents(listener, name, "text-changed"),
+                 QStringList({"insert 0 a", "insert 1 b"}));
+    QTRY_COMPARE(textEvents(listener, name, "text-caret-moved"),
+                 QStringList({"caret 1", "caret 2"}));
+    left->setSelection(2, 0);
+    QTRY_VERIFY(!textEvents(listener, name, "text-selection-changed").isEmpty());
+    QTRY_COMPARE(textEvents(listener, name, "text-caret-moved"),
+                 QStringList({"caret 1", "caret 2", "caret 0"}));
+    QTest::keyClick(left, Qt::Key_Delete);
+    QTRY_COMPARE(textEvents(listener, name, "text-changed"),
+                 QStringList({"insert 0 a", "insert 1 b", "delete 0 2"}));
+}
+
+namespace {
+enum class Side { At, Before, After };
+
+QAccessibleInterface *readerOf(Pane *pane) {
+    return QAccessible::queryAccessibleInterface(pane);
+}
+
+// What a reader asks of the editable text, in a test row.
+using ReaderEdit = std::function<void(QAccessibleInterface *)>;
+} // namespace
+
+Q_DECLARE_METATYPE(Side)
+Q_DECLARE_METATYPE(ReaderEdit)
+
+void TestAccessibility::textItemsAroundAPlace_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("boundaryType");
+    QTest::addColumn<Side>("side");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    const auto row = [](const char *name, const QString &text,
+                        QAccessible::TextBoundaryType boundary, Side side, int offset,
+                        const QString &item, int start, int end) {
+        QTest::newRow(name) << text << int(boundary) << side << offset << item << start << end;
+    };
+    // The caret is at 3.
+    const QString lines = QStringLiteral("ab\n日本語\n");
+    row("character", lines, QAccessible::CharBoundary, Side::At, 4, "本", 4, 5);
+    row("line break as a character", lines, QAccessible::CharBoundary, Side::At, 2, "\n", 2, 3);
+    row("character at the end", lines, QAccessible::CharBoundary, Side::At, 7, "", 7, 7);
+    row("character before the end", lines, QAccessible::CharBoundary, Side::Before, -1, "\n", 6, 7);
+    row("character after", lines, QAccessible::CharBoundary, Side::After, 1, "\n", 2, 3);
+    row("character at the caret", lines, QAccessible::CharBoundary, Side::At, -2, "日", 3, 4);
+    row("nothing after the end", lines, QAccessible::CharBoundary, Side::After, 7, "", -1, -1);
+    row("past the end", lines, QAccessible::CharBoundary, Side::At, 8, "", -1, -1);
+    row("line with its break", lines, QAccessible::LineBoundary, Side::At, 4, "日本語\n", 3, 7);
+    row("line at its break", lines, QAccessible::LineBoundary, Side::At, 2, "ab\n", 0, 3);
+    row("empty last line", lines, QAccessible::LineBoundary, Side::At, 7, "", 7, 7);
+    row("line before", lines, QAccessible::LineBoundary, Side::Before, 5, "ab\n", 0, 3);
+    row("line after", lines, QAccessible::LineBoundary, Side::After, 0, "日本語\n", 3, 7);
+    row("nothing before the first line", lines, QAccessible::LineBoundary, Side::Before, 1, "", -1,
+        -1);
+    row("paragraph is a line", lines, QAccessible::ParagraphBoundary, Side::At, 0, "ab\n", 0, 3);
+    row("whole text", lines, QAccessible::NoBoundary, Side::At, 4, lines, 0, 7);
+    const QString words = QStringLiteral("left pane, right\npane");
+    row("word", words, QAccessible::WordBoundary, Side::At, 6, "pane", 5, 9);
+    row("word from its start", words, QAccessible::WordBoundary, Side::At, 5, "pane", 5, 9);
+    row("gap between words", words, QAccessible::WordBoundary, Side::At, 9, ", ", 9, 11);
+    row("word before", words, QAccessible::WordBoundary, Side::Before, 11, ", ", 9, 11);
+    row("word after", words, QAccessible::WordBoundary, Side::After, 0, " ", 4, 5);
+    row("word at the end", words, QAccessible::WordBoundary, Side::At, 21, "pane", 17, 21);
+    row("no word over a line break", words, QAccessible::WordBoundary, Side::At, 16, "\n", 16, 17);
+    const QString sentences = QStringLiteral("一つ目の文。二つ目の文。\n次の行");
+    row("sentence with its line break", sentences, QAccessible::SentenceBoundary, Side::At, 8,
+        "二つ目の文。\n", 6, 13);
+    row("sentence after", sentences, QAccessible::SentenceBoundary, Side::After, 0,
+        "二つ目の文。\n", 6, 13);
+    row("no sentence over a line break", sentences, QAccessible::SentenceBoundary, Side::At, 14,
+        "次の行", 13, 16);
+    // A word of a long line is looked for near the place only, so that a question costs the same
+    // whatever the line: it is cut 4096 characters either side.
+    row("word cut on a long line", QString(20000, u'a'), QAccessible::WordBoundary, Side::At, 10000,
+        QString(8192, u'a'), 10000 - 4096, 10000 + 4096);
+}
+
+void TestAccessibility::textItemsAroundAPlace() {
+    QFETCH(QString, text);
+    QFETCH(int, boundaryType);
+    QFETCH(Side, side);
+    QFETCH(int, offset);
+    const auto boundary = QAccessible::TextBoundaryType(boundaryType);
+    EditorFixture fixture;
+    Pane *pane = fixture.pane("Memo1");
+    pane->setPlainText(text);
+    pane->setCursorPosition(3);
+    QAccessibleTextInterface *reader = readerOf(pane)->textInterface();
+    QVERIFY(reader);
+    int start = 0;
+    int end = 0;
+    const QString item = side == Side::At ? reader->textAtOffset(offset, boundary, &start, &end)
+                         : side == Side::Before
+                             ? reader->textBeforeOffset(offset, boundary, &start, &end)
+                             : reader->textAfterOffset(offset, boundary, &start, &end);
+    QTEST(item, "item");
+    QTEST(start, "start");
+    QTEST(end, "end");
+}
+
+void TestAccessibility::whatAReaderDoesIsThePanesOwn_data() {
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<ReaderEdit>("edit");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<int>("editedAnchor");
+    QTest::addColumn<int>("editedPosition");
+    const auto insert = [](int offset, const QString &text) {
+        return ReaderEdit([=](QAccessibleInterface *reader) {
+            reader->editableTextInterface()->insertText(offset, text);
+        });
+    };
+    const auto replace = [](int start, int end, const QString &text) {
+        return ReaderEdit([=](QAccessibleInterface *reader) {
+            reader->editableTextInterface()->replaceText(start, end, text);
+        });
+    };
+    const ReaderEdit deleteEnd = [](QAccessibleInterface *reader) {
+        reader->editableTextInterface()->deleteText(4, 6);
+    };
+    const ReaderEdit newValue = [](QAccessibleInterface *reader) {
+        reader->setText(QAccessible::Value, QStringLiteral("new"));
+    };
+    const auto select = [](int start, int end) {
+        return ReaderEdit([=](QAccessibleInterface *reader) {
+            reader->textInterface()->setSelection(0, start, end);
+        });
+    };
+    const auto placeCaret = [](int offset) {
+        return ReaderEdit([=](QAccessibleInterface *reader) {
+            reader->textInterface()->setCursorPosition(offset);
+        });
+    };
+    const ReaderEdit addSelection = [](QAccessibleInterface *reader) {
+        reader->textInterface()->addSelection(1, 4);
+    };
+    const ReaderEdit removeSelection = [](QAccessibleInterface *reader) {
+        reader->textInterface()->removeSelection(0);
+    };
+    // The text is "abcdef", in a pane that holds 12 bytes (a line break is 2).
+    QTest::newRow("insert before the caret") << 4 << 4 << insert(1, "XY") << "aXYbcdef" << 6 << 6;
+    QTest::newRow("insert at the caret") << 4 << 4 << insert(4, "XY") << "abcdXYef" << 6 << 6;
+    QTest::newRow("insert after the caret") << 4 << 4 << insert(5, "XY") << "abcdeXYf" << 4 << 4;
+    QTest::newRow("delete after the selection") << 1 << 3 << deleteEnd << "abcd" << 1 << 3;
+    QTest::newRow("replace around the caret") << 3 << 3 << replace(2, 4, "Z") << "abZef" << 3 << 3;
+    QTest::newRow("replace a reversed range") << 0 << 0 << replace(4, 2, "Z") << "abZef" << 0 << 0;
+    QTest::newRow("selection backwards") << 5 << 1 << insert(0, "Q") << "Qabcdef" << 6 << 2;
+    QTest::newRow("new value") << 2 << 2 << newValue << "new" << 3 << 3;
+    QTest::newRow("text from outside")
+        << 0 << 0 << insert(3, QStringLiteral("\r\n\u2028") + QChar(0) + "j") << "abc\n\ndef" << 0
+        << 0;
+    QTest::newRow("past the maximum") << 2 << 4 << insert(0, "1234567") << "abcdef" << 2 << 4;
+    // Moving the caret and the selection edits nothing.
+    QTest::newRow("caret placed") << 4 << 4 << placeCaret(2) << "abcdef" << 2 << 2;
+    QTest::newRow("selected backwards") << 0 << 0 << select(5, 1) << "abcdef" << 5 << 1;
+    QTest::newRow("selection added") << 0 << 0 << addSelection << "abcdef" << 1 << 4;
+    QTest::newRow("selection removed") << 1 << 4 << removeSelection << "abcdef" << 4 << 4;
+}
+
+// What a reader edits is an edit of the pane, as if typed: within the maximum, undone by undo,
+// and marking the pane modified; the user's caret and selection stay on their text. Where it
+// moves the caret or the selection, the pane's own move there.
+void TestAccessibility::whatAReaderDoesIsThePanesOwn() {
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(ReaderEdit, edit);
+    QFETCH(QString, edited);
+    EditorFixture fixture;
+    Pane *pane = fixture.pane("Memo1");
+    pane->setPlainText(QStringLiteral("abcdef"));
+    pane->setSelection(anchor, position);
+    QVERIFY(readerOf(pane)->editableTextInterface());
+    pane->setMaximumBytes(12);
+    edit(readerOf(pane));
+    QCOMPARE(pane->toPlainText(), edited);
+    QTEST(int(pane->anchorPosition()), "editedAnchor");
+    QTEST(int(pane->cursorPosition()), "editedPosition");
+    QCOMPARE(pane->isModified(), edited != QLatin1String("abcdef"));
+    pane->undo();
+    QCOMPARE(pane->toPlainText(), QStringLiteral("abcdef"));
 }
 
 void TestAccessibility::everyMenuEntryIsReadWithItsKeys() {
@@ -224,7 +493,7 @@ void TestAccessibility::everyMenuEntryIsReadWithItsKeys() {
 // Qt keeps popup menus out of the window's tree; a screen reader follows them by the focus.
 void TestAccessibility::contextMenuIsReadAsTheFocusMovesThroughIt() {
     EditorFixture fixture;
-    FocusFollower follower;
+    Listener follower("--focus");
     QVERIFY(follower.isReady());
     Pane *left = fixture.pane("Memo1");
     QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(10, 10),
@@ -239,7 +508,7 @@ void TestAccessibility::contextMenuIsReadAsTheFocusMovesThroughIt() {
     }
     for (qsizetype step = 0; step < expected.size(); ++step)
         QTest::keyClick(contextMenu, Qt::Key_Down);
-    QTRY_COMPARE(follower.focusedMenuEntries(), expected);
+    QTRY_COMPARE(focusedMenuEntries(follower), expected);
     contextMenu->close();
 }
 

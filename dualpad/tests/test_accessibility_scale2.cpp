@@ -1,8 +1,10 @@
 // The editor at a scale factor of 2, as on a high-density screen: the window is drawn at twice
-// its pixels, the menu bar shows every menu, and the about box shows its texts whole.
+// its pixels, the menu bar shows every menu, the about box shows its texts whole, and a screen
+// reader finds each character of a pane where it shows.
 #include "Unit2.h"
 #include "WindowTest.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -18,6 +20,7 @@ private slots:
     void windowIsDrawnAtTwiceItsPixels();
     void menuBarShowsEveryMenu();
     void aboutBoxShowsItsTextsWhole();
+    void readerFindsEachCharacterWhereItShows();
 };
 
 void TestAccessibilityScale2::windowIsDrawnAtTwiceItsPixels() {
@@ -54,6 +57,33 @@ void TestAccessibilityScale2::aboutBoxShowsItsTextsWhole() {
     const QPushButton *ok = aboutBox.findChild<QPushButton *>(QStringLiteral("OKButton"));
     const int margin = ok->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, ok);
     QVERIFY(ok->fontMetrics().horizontalAdvance(ok->text()) + 2 * margin <= ok->width());
+}
+
+// The places a reader is given are the screen's, as the pane's own place is: each character lies
+// within the pane, its box running to the next one's on its line, and the reader's point on it
+// finds it.
+void TestAccessibilityScale2::readerFindsEachCharacterWhereItShows() {
+    EditorFixture fixture;
+    Pane *right = fixture.pane("Memo2");
+    right->setPlainText(QStringLiteral("ab 日本\n二行目"));
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(right);
+    QAccessibleTextInterface *text = reader->textInterface();
+    QVERIFY(text);
+    const QRect pane = reader->rect();
+    QRect before;
+    for (const int offset : {0, 1, 2, 3, 4, 6, 7, 8}) {
+        const QRect character = text->characterRect(offset);
+        const QString where =
+            QStringLiteral("offset %1: %2").arg(offset).arg(QDebug::toString(character));
+        QVERIFY2(pane.contains(character) && !character.isEmpty(), qPrintable(where));
+        if (offset == 6)
+            QVERIFY2(character.top() > before.top(), qPrintable(where)); // the second line
+        else if (offset > 0)
+            QVERIFY2(character.left() == before.right() + 1, qPrintable(where));
+        QVERIFY2(text->offsetAtPoint(character.center()) == offset, qPrintable(where));
+        before = character;
+    }
+    QCOMPARE(text->offsetAtPoint(pane.topLeft() - QPoint(1, 1)), -1);
 }
 
 int main(int argc, char *argv[]) {

@@ -627,6 +627,8 @@ void TestPane::textFromOtherProgramsArrivesAsPlainText() {
     QGuiApplication::clipboard()->setText(text);
     pane.paste();
     QCOMPARE(pane.bytes(), bytes);
+    // Each line break saved is one the pane shows.
+    QCOMPARE(pane.lineCount(), bytes.count("\r\n") + 1);
 }
 
 void TestPane::bytesOfAnotherCodePageArriveAsText() {
