@@ -1032,6 +1032,8 @@ void Pane::timerEvent(QTimerEvent *event) {
         viewport()->update(cursorRect());
     } else if (event->timerId() == autoScrollTimer_.timerId()) {
         extendSelectionTo(mousePoint_);
+    } else if (event->timerId() == tripleClickTimer_.timerId()) {
+        tripleClickTimer_.stop();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -1064,6 +1066,15 @@ void Pane::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = positionAt(point);
     const bool extends = event->modifiers() & Qt::ShiftModifier;
+    // A third click where a double click was selects the line.
+    if (tripleClickTimer_.isActive() && !extends &&
+        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        tripleClickTimer_.stop();
+        const qsizetype line = text_.lineOf(at);
+        setSelection(text_.lineStart(line), text_.lineStart(line) + text_.lineLength(line));
+        press_ = Press::None;
+        return;
+    }
     if (!extends && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
         press_ = Press::MayDrag;
         pressPoint_ = point;
@@ -1105,12 +1116,15 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
         event->ignore();
         return;
     }
-    const qsizetype at = positionAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const qsizetype at = positionAt(point);
     const qsizetype line = text_.lineOf(at);
     const qsizetype start = text_.lineStart(line);
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
     setSelection(start + wordStart, start + wordEnd);
     press_ = Press::None;
+    doubleClickPoint_ = point;
+    tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
 void Pane::extendSelectionTo(const QPoint &viewportPoint) {

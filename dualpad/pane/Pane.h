@@ -224,6 +224,9 @@ private:
     QPoint pressPoint_;
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
+    // Runs for a double click's time after one, for a third click to select the line.
+    QBasicTimer tripleClickTimer_;
+    QPoint doubleClickPoint_;
     qsizetype dropPosition_ = -1;
     bool revealCaretWhenShown_ = false;
 };

@@ -66,7 +66,7 @@ private slots:
     void clicksPlaceTheCaret();
     void dragsSelect();
     void dragsPastTheEdgeScroll();
-    void doubleClickSelectsAWord();
+    void doubleClickSelectsAWordAndATripleClickTheLine();
     void aCaretSetBeforeShowingScrollsOnlyAsFarAsItNeeds();
     void theStandardMenuOffersTheEdits();
     void hugeTextsLoadAndReachTheirEnd_data();
@@ -234,15 +234,19 @@ void TestPaneView::dragsPastTheEdgeScroll() {
     QCOMPARE(pane.verticalScrollBar()->value(), stopped);
 }
 
-void TestPaneView::doubleClickSelectsAWord() {
+void TestPaneView::doubleClickSelectsAWordAndATripleClickTheLine() {
     ShownPane shown(QStringLiteral("one two three\n") + longLine());
     Pane &pane = shown.pane;
     QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(5).center());
     QCOMPARE(pane.selectedText(), QStringLiteral("two"));
     const qsizetype far = 14 + 1006;
     pane.setCursorPosition(far);
-    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(far + 1).center());
+    const QPoint inAWord = pane.rectOf(far + 1).center();
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, inAWord);
     QCOMPARE(pane.selectedText(), QStringLiteral("word"));
+    // A third click selects the line.
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, inAWord);
+    QCOMPARE(pane.selectedText(), longLine());
 }
 
 // A pane that has no size yet cannot tell how far it must scroll.
