@@ -29,6 +29,8 @@ constexpr int margin = 4;
 // Units of a long line the input method is told about on either side of the caret.
 constexpr qsizetype surroundingReach = 512;
 constexpr int autoScrollInterval = 50;
+// How near the pane's edge a drag scrolls the view, in pixels.
+constexpr int dropEdge = 12;
 
 // Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
 // it ends at its first NUL, as a file's text does, and every line break a text control would
@@ -1030,6 +1032,9 @@ void Pane::timerEvent(QTimerEvent *event) {
     if (event->timerId() == blinkTimer_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect());
+    } else if (event->timerId() == autoScrollTimer_.timerId() && dropPosition_ >= 0) {
+        scrollTowards(mousePoint_);
+        showDropPlace();
     } else if (event->timerId() == autoScrollTimer_.timerId()) {
         extendSelectionTo(mousePoint_);
     } else if (event->timerId() == tripleClickTimer_.timerId()) {
@@ -1158,11 +1163,13 @@ void Pane::dragMoveEvent(QDragMoveEvent *event) {
         event->ignore();
         return;
     }
-    const qsizetype at = positionAt(event->position().toPoint());
-    if (at != dropPosition_) {
-        dropPosition_ = at;
-        viewport()->update();
-    }
+    mousePoint_ = event->position().toPoint();
+    showDropPlace();
+    // Near the pane's edges the view scrolls on, towards what the drop may be meant for.
+    if (viewport()->rect().adjusted(dropEdge, dropEdge, -dropEdge, -dropEdge).contains(mousePoint_))
+        autoScrollTimer_.stop();
+    else if (!autoScrollTimer_.isActive())
+        autoScrollTimer_.start(autoScrollInterval, this);
     if (event->source() == this && (event->possibleActions() & Qt::MoveAction) &&
         !(event->modifiers() & Qt::ControlModifier)) {
         event->setDropAction(Qt::MoveAction);
@@ -1172,13 +1179,34 @@ void Pane::dragMoveEvent(QDragMoveEvent *event) {
     }
 }
 
+void Pane::showDropPlace() {
+    const qsizetype at = positionAt(mousePoint_);
+    if (at != dropPosition_) {
+        dropPosition_ = at;
+        viewport()->update();
+    }
+}
+
+// The view one step towards the edge the mouse is near or past.
+void Pane::scrollTowards(const QPoint &viewportPoint) {
+    const QRect inner = viewport()->rect().adjusted(dropEdge, dropEdge, -dropEdge, -dropEdge);
+    const auto stepOf = [](int at, int low, int high) { return at < low ? -1 : at > high ? 1 : 0; };
+    QScrollBar *down = verticalScrollBar();
+    QScrollBar *across = horizontalScrollBar();
+    down->setValue(down->value() + stepOf(viewportPoint.y(), inner.top(), inner.bottom()));
+    across->setValue(across->value() +
+                     across->singleStep() * stepOf(viewportPoint.x(), inner.left(), inner.right()));
+}
+
 void Pane::dragLeaveEvent(QDragLeaveEvent *) {
     dropPosition_ = -1;
+    autoScrollTimer_.stop();
     viewport()->update();
 }
 
 void Pane::dropEvent(QDropEvent *event) {
     dropPosition_ = -1;
+    autoScrollTimer_.stop();
     viewport()->update();
     if (!canInsertFromMimeData(event->mimeData())) {
         event->ignore();

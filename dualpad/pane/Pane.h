@@ -205,6 +205,8 @@ private:
     void offerPrimarySelection();
     void pastePrimarySelectionAt(const QPoint &viewportPoint);
     void startDrag();
+    void showDropPlace();
+    void scrollTowards(const QPoint &viewportPoint);
 
     // Laid-out lines kept for painting and for finding places, whatever asks.
     mutable PaneLayout layout_{text_};

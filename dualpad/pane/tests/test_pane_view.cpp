@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,7 @@ private slots:
     void clicksPlaceTheCaret();
     void dragsSelect();
     void dragsPastTheEdgeScroll();
+    void dragsNearTheEdgeScroll();
     void doubleClickSelectsAWordAndATripleClickTheLine();
     void aCaretSetBeforeShowingScrollsOnlyAsFarAsItNeeds();
     void theStandardMenuOffersTheEdits();
@@ -230,6 +232,31 @@ void TestPaneView::dragsPastTheEdgeScroll() {
     const int stopped = pane.verticalScrollBar()->value();
     QCOMPARE(pane.anchorPosition(), 0);
     QVERIFY(pane.text().lineOf(pane.cursorPosition()) >= stopped + 3);
+    QTest::qWait(200);
+    QCOMPARE(pane.verticalScrollBar()->value(), stopped);
+}
+
+// Held near the pane's edge, what is dragged over it scrolls the view there, until it leaves.
+void TestPaneView::dragsNearTheEdgeScroll() {
+    QStringList lines;
+    for (int line = 0; line < 100; ++line)
+        lines << QStringLiteral("line %1").arg(line);
+    ShownPane shown(lines.join(u'\n'));
+    Pane &pane = shown.pane;
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("dropped"));
+    const QPoint nearTheBottom(20, pane.viewport()->height() - 3);
+    QDragEnterEvent enter(nearTheBottom, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &enter);
+    QDragMoveEvent move(nearTheBottom, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &move);
+    QTRY_VERIFY(pane.verticalScrollBar()->value() >= 3);
+    QDropEvent dropped(nearTheBottom, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &dropped);
+    const int stopped = pane.verticalScrollBar()->value();
+    const qsizetype line = pane.text().lineOf(pane.cursorPosition());
+    QVERIFY(line >= stopped);
+    QVERIFY(pane.text().lineText(line).contains(QStringLiteral("dropped")));
     QTest::qWait(200);
     QCOMPARE(pane.verticalScrollBar()->value(), stopped);
 }
