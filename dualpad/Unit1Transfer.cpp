@@ -42,7 +42,7 @@ void TForm1::N19Click() {
 // would put text from neither pane into the joined file.
 void TForm1::appendToJoiningBuffer(Pane *pane) {
     pane->selectAll();
-    if (pane->document()->isEmpty())
+    if (pane->isEmpty())
         return;
     pane->copy();
     Memo3->paste();

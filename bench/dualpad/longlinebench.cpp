@@ -118,7 +118,7 @@ int measure(const QString &file) {
 
     print("menu", menuShown(window));
     print("peak", ProcessFigures::statusKiB("VmHWM:") / 1024.0);
-    pane->document()->setModified(false);
+    pane->setModified(false);
     return 0;
 }
 

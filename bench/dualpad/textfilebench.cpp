@@ -31,7 +31,7 @@ const CodePage cp932("WINDOWS-31J");
 
 // Everything the pane has to do before it waits for input again: posted events, layout and a
 // paint of what shows.
-void waitUntilIdle(QPlainTextEdit &pane) {
+void waitUntilIdle(QAbstractScrollArea &pane) {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -74,7 +74,7 @@ void open(Pane &pane, const QString &file) {
         const auto result = EditorTextFile::read(file, cp932);
         if (!result.failure.isEmpty() || !pane.setBytes(result.bytes))
             qFatal("could not open %s", qPrintable(file));
-        pane.document()->setModified(false);
+        pane.setModified(false);
     }
     waitUntilIdle(pane);
 }
@@ -107,7 +107,7 @@ int main(int argc, char **argv) {
     Pane pane;
     pane.setCodePage(cp932);
     QPlainTextEdit bare;
-    QPlainTextEdit &shown = mode == "bare" ? bare : pane;
+    QAbstractScrollArea &shown = mode == "bare" ? static_cast<QAbstractScrollArea &>(bare) : pane;
     shown.resize(800, 600);
     shown.show();
     waitUntilIdle(shown);

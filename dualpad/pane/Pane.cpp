@@ -1,6 +1,7 @@
 #include "Pane.h"
 
 #include "EditorTextFile.h"
+#include "PaneAccessibility.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,8 +17,10 @@
 #include <QTextCharFormat>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 // The room around the text, as a text document's margin leaves it.
@@ -28,25 +31,33 @@ constexpr int autoScrollInterval = 50;
 
 // Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
 // it ends at its first NUL, as a file's text does, and every line break a text control would
-// show (CR LF, a lone CR, the line separator, a text document's frame marks) is the pane's own.
+// show (CR LF, a lone CR, the line and paragraph separators, a text document's frame marks) is
+// the pane's own.
 QString asPaneText(QString text) {
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text.truncate(nul);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\xfdd0', u'\xfdd1'})
+    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029', u'\xfdd0', u'\xfdd1'})
         text.replace(QChar(lineBreak), u'\n');
     return text;
 }
 
 // The text a key press inserts: a line break for Enter and Shift+Enter, else the key's text
-// unless that is a control character (Backspace, Delete and Escape come with one).
+// unless that is a control character (Backspace, Delete and Escape come with one) or the key is
+// held with Ctrl, as in Qt's text controls (AltGr, which comes as Ctrl+Alt, still types).
 QString insertedByKey(const QKeyEvent *event) {
     if (event->matches(QKeySequence::InsertParagraphSeparator) ||
         event->matches(QKeySequence::InsertLineSeparator))
         return QStringLiteral("\n");
     const QString text = event->text();
-    if (text.isEmpty() ||
-        (text.front().category() == QChar::Other_Control && text.front() != u'\t'))
+    if (text.isEmpty())
+        return {};
+    const QChar::Category category = text.front().category();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool withCtrl =
+        modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if ((withCtrl && category != QChar::Other_Format) ||
+        (category == QChar::Other_Control && text.front() != u'\t'))
         return {};
     return asPaneText(text);
 }
@@ -99,12 +110,18 @@ constexpr KeyPage keyPages[] = {
 
 // The editing keys the pane takes before any shortcut of the window, as a text control does.
 constexpr QKeySequence::StandardKey editingKeys[] = {
-    QKeySequence::Undo,           QKeySequence::Redo,
-    QKeySequence::Cut,            QKeySequence::Copy,
-    QKeySequence::Paste,          QKeySequence::SelectAll,
-    QKeySequence::Delete,         QKeySequence::DeleteStartOfWord,
-    QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
-    QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
+    QKeySequence::Undo,
+    QKeySequence::Redo,
+    QKeySequence::Cut,
+    QKeySequence::Copy,
+    QKeySequence::Paste,
+    QKeySequence::SelectAll,
+    QKeySequence::Delete,
+    QKeySequence::DeleteStartOfWord,
+    QKeySequence::DeleteEndOfWord,
+    QKeySequence::DeleteEndOfLine,
+    QKeySequence::InsertParagraphSeparator,
+    QKeySequence::InsertLineSeparator,
 };
 
 bool isTextKey(const QKeyEvent *event) {
@@ -154,6 +171,7 @@ Pane::Pane(QWidget *parent)
     : QAbstractScrollArea(parent)
     , codePage_(CodePage::system())
     , maximumBytes_(EditorTextFile::maximumBytes) {
+    PaneAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
@@ -197,7 +215,7 @@ QByteArray Pane::bytes() const {
 }
 
 bool Pane::setBytes(const QByteArray &bytes) {
-    if (this->bytes() == bytes)
+    if (bytesIn(0, text_.size()) == bytes.size() && this->bytes() == bytes)
         return false;
     loadGuarded([this, &bytes] {
         ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
@@ -217,7 +235,7 @@ void Pane::setPlainText(const QString &text) {
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029'})
             shown.replace(QChar(lineBreak), u'\n');
-        const qsizetype size = bytesOf(shown);
+        const qsizetype size = byteSize(shown, {});
         text_.load(std::move(shown));
         return size;
     });
@@ -324,7 +342,8 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     endComposition();
     const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
     if (vertical && goalX_ < 0)
-        goalX_ = layout_.xOf(text_.lineOf(position_), position_ - text_.lineStart(text_.lineOf(position_)));
+        goalX_ = layout_.xOf(text_.lineOf(position_),
+                             position_ - text_.lineStart(text_.lineOf(position_)));
     const qsizetype target = movedPosition(operation, mode);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
@@ -434,9 +453,7 @@ double Pane::caretX() {
 }
 
 QRect Pane::caretRectAt(qsizetype line, double x) const {
-    const auto clamped = [](double value) {
-        return int(std::clamp(value, -1e9, 1e9));
-    };
+    const auto clamped = [](double value) { return int(std::clamp(value, -1e9, 1e9)); };
     return QRect(clamped(margin + x - horizontalScrollBar()->value()), clamped(lineTop(line)),
                  std::max(1, cursorWidth()), layout_.lineHeight());
 }
@@ -453,16 +470,21 @@ QRect Pane::rectOf(qsizetype position) const {
 }
 
 qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
-    const qsizetype row = qsizetype(std::floor(double(viewportPoint.y() - margin) /
-                                               layout_.lineHeight()));
-    const qsizetype line =
-        std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
+    const qsizetype row =
+        qsizetype(std::floor(double(viewportPoint.y() - margin) / layout_.lineHeight()));
+    const qsizetype line = std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
     const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
     auto &layout = const_cast<PaneLayout &>(layout_);
     return text_.lineStart(line) + layout.columnAt(line, x);
 }
 
 void Pane::ensureCursorVisible() {
+    // A hidden pane has no size to scroll within yet.
+    if (!isVisible()) {
+        revealCaretWhenShown_ = true;
+        return;
+    }
+    revealCaretWhenShown_ = false;
     const qsizetype line = text_.lineOf(position_);
     const qsizetype first = firstShownLine();
     const int fit = linesThatFit();
@@ -492,8 +514,8 @@ void Pane::updateScrollBars() {
     QScrollBar *across = horizontalScrollBar();
     across->setPageStep(width);
     across->setSingleStep(std::max(1, layout_.lineHeight()));
-    across->setRange(0, int(std::clamp(std::ceil(reach) - width, 0.0,
-                                        double(std::numeric_limits<int>::max()))));
+    across->setRange(
+        0, int(std::clamp(std::ceil(reach) - width, 0.0, double(std::numeric_limits<int>::max()))));
     updateShownWidth();
 }
 
@@ -557,8 +579,18 @@ QByteArray Pane::bytesBetween(qsizetype start, qsizetype end) const {
     return ExactText::encode(text_.text(start, length), spans, codePage_);
 }
 
-qsizetype Pane::bytesOf(const QString &text) const {
-    return ExactText::encode(text, {}, codePage_).size();
+// The size of the text in bytes of the file, counted without converting it where it is all
+// ASCII: every code page holds such a character as one byte, and a line break as two (CR LF).
+qsizetype Pane::byteSize(const QString &text, const QList<ExactText::Span> &spans) const {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar unit) { return unit.unicode() < 0x80; }))
+        return text.size() + text.count(u'\n');
+    return ExactText::encode(text, spans, codePage_).size();
+}
+
+qsizetype Pane::bytesIn(qsizetype start, qsizetype end) const {
+    const qsizetype length = end - start;
+    return byteSize(text_.text(start, length),
+                    text_.hasSpans() ? text_.spans(start, length) : QList<ExactText::Span>());
 }
 
 // Whether text of the given size fits in place of the selection; selectedBytes is what the
@@ -568,13 +600,13 @@ bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
     if (insertedBytes <= maximumBytes_ - sizeBound_)
         return true;
     if (hasSelection()) {
-        selectedBytes = bytesBetween(selectionStart(), selectionEnd()).size();
+        selectedBytes = bytesIn(selectionStart(), selectionEnd());
         if (insertedBytes - selectedBytes <= maximumBytes_ - sizeBound_)
             return true;
     }
     if (sizeIsExact_)
         return false;
-    sizeBound_ = bytes().size();
+    sizeBound_ = bytesIn(0, text_.size());
     sizeIsExact_ = true;
     return insertedBytes - std::max<qsizetype>(selectedBytes, 0) <= maximumBytes_ - sizeBound_;
 }
@@ -582,7 +614,7 @@ bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
 // Puts the text in place of the selection if the pane has room for it; returns whether it did.
 bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
                             PaneText::Kind kind) {
-    const qsizetype insertedBytes = ExactText::encode(inserted, spans, codePage_).size();
+    const qsizetype insertedBytes = byteSize(inserted, spans);
     qsizetype selectedBytes = -1;
     if (!fits(insertedBytes, selectedBytes))
         return false;
@@ -596,6 +628,9 @@ bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span
 void Pane::replaceRange(qsizetype position, qsizetype removed, const QString &inserted,
                         const QList<ExactText::Span> &spans, PaneText::Kind kind,
                         qsizetype removedBytes) {
+    // Nothing put in place of nothing is no edit: the text, its history and its flag stay.
+    if (removed == 0 && inserted.isEmpty())
+        return;
     if (removedBytes >= 0)
         sizeBound_ -= removedBytes;
     else if (removed > 0)
@@ -632,7 +667,7 @@ void Pane::afterHistoryStep(const std::optional<PaneText::Change> &change) {
     if (!change)
         return;
     const qsizetype end = change->position + change->added;
-    sizeBound_ += bytesBetween(change->position, end).size();
+    sizeBound_ += bytesIn(change->position, end);
     if (change->removed > 0)
         sizeIsExact_ = false;
     afterEdit(*change, end, end);
@@ -700,6 +735,11 @@ void Pane::insertFromMimeData(const QMimeData *source) {
 // Keys
 
 bool Pane::event(QEvent *event) {
+    if (event->type() == QEvent::Show && revealCaretWhenShown_) {
+        const bool shown = QAbstractScrollArea::event(event);
+        ensureCursorVisible();
+        return shown;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (takesBeforeShortcuts(key)) {
@@ -1110,9 +1150,9 @@ void Pane::moveSelectionTo(qsizetype position) {
     const qsizetype from = std::min(start, position);
     const qsizetype to = std::max(end, position);
     const qsizetype movedLength = end - start;
-    const auto [first, firstEnd, second, secondEnd] =
-        position < start ? std::tuple(start, end, position, start)
-                         : std::tuple(end, position, start, end);
+    const auto [first, firstEnd, second, secondEnd] = position < start
+                                                          ? std::tuple(start, end, position, start)
+                                                          : std::tuple(end, position, start, end);
     QString moved = text_.text(first, firstEnd - first) + text_.text(second, secondEnd - second);
     QList<ExactText::Span> spans = text_.spans(first, firstEnd - first);
     for (ExactText::Span span : text_.spans(second, secondEnd - second)) {
@@ -1132,10 +1172,10 @@ void Pane::contextMenuEvent(QContextMenuEvent *event) {
         QAction *action = menu.addAction(menuText(text, key), slot);
         action->setEnabled(enabled);
     };
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"), QKeySequence::Undo,
-        isUndoAvailable(), [this] { undo(); });
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"), QKeySequence::Redo,
-        isRedoAvailable(), [this] { redo(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"), QKeySequence::Undo, isUndoAvailable(),
+        [this] { undo(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"), QKeySequence::Redo, isRedoAvailable(),
+        [this] { redo(); });
     menu.addSeparator();
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Cu&t"), QKeySequence::Cut, hasSelection(),
         [this] { cut(); });
@@ -1143,10 +1183,10 @@ void Pane::contextMenuEvent(QContextMenuEvent *event) {
         [this] { copy(); });
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste"), QKeySequence::Paste, canPaste(),
         [this] { paste(); });
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey,
-        hasSelection(), [this] { replaceSelection({}, {}, PaneText::Kind::Other); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"), QKeySequence::UnknownKey, hasSelection(),
+        [this] { replaceSelection({}, {}, PaneText::Kind::Other); });
     menu.addSeparator();
-    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll,
-        !isEmpty(), [this] { selectAll(); });
+    add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll, !isEmpty(),
+        [this] { selectAll(); });
     menu.exec(event->globalPos());
 }

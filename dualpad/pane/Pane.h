@@ -186,7 +186,8 @@ private:
     bool editByKey(QKeyEvent *event);
 
     QByteArray bytesBetween(qsizetype start, qsizetype end) const;
-    qsizetype bytesOf(const QString &text) const;
+    qsizetype byteSize(const QString &text, const QList<ExactText::Span> &spans) const;
+    qsizetype bytesIn(qsizetype start, qsizetype end) const;
     bool fits(qsizetype insertedBytes, qsizetype &selectedBytes);
     bool replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
                           PaneText::Kind kind);
@@ -219,4 +220,5 @@ private:
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
     qsizetype dropPosition_ = -1;
+    bool revealCaretWhenShown_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,7 +14,7 @@ constexpr qsizetype pieceMargin = 8;
 // Units looked at on either side of the caret for the next character or word on a long line.
 constexpr qsizetype moveWindow = 1024;
 // Layouts kept: a few screenfuls of lines.
-constexpr size_t cachedRows = 512;
+constexpr size_t cachedRows = 256;
 
 bool startsPair(QChar unit) {
     return unit.isHighSurrogate();
@@ -183,8 +184,7 @@ double PaneLayout::preeditCursorX(int cursor) {
     const Row *row = rowHolding(line, column);
     if (!row || !holdsPreedit(*row, line))
         return xOf(line, column);
-    return row->x +
-           row->layout->lineAt(0).cursorToX(row->layout->preeditAreaPosition() + cursor);
+    return row->x + row->layout->lineAt(0).cursorToX(row->layout->preeditAreaPosition() + cursor);
 }
 
 qsizetype PaneLayout::columnAt(qsizetype line, double x) {
@@ -231,7 +231,8 @@ qsizetype PaneLayout::previousColumn(qsizetype line, qsizetype column,
 
 std::pair<qsizetype, qsizetype> PaneLayout::wordAt(qsizetype line, qsizetype column) {
     const Window window = windowAround(line, column - moveWindow, column + moveWindow);
-    const QString text = text_.text(text_.lineStart(line) + window.first, window.end - window.first);
+    const QString text =
+        text_.text(text_.lineStart(line) + window.first, window.end - window.first);
     QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
     words.setPosition(int(column - window.first));
     qsizetype start = words.position();

@@ -259,8 +259,8 @@ void TestBoth::openLoadsOneFileIntoBoth() {
     QCOMPARE(scene.right->bytes(), bytes);
     QCOMPARE(scene.left->filePath(), scene.path("both.txt"));
     QCOMPARE(scene.right->filePath(), scene.path("both.txt"));
-    QCOMPARE(scene.left->textCursor().position(), 0);
-    QCOMPARE(scene.right->textCursor().position(), 0);
+    QCOMPARE(scene.left->cursorPosition(), 0);
+    QCOMPARE(scene.right->cursorPosition(), 0);
 
     // Both panes now save to that one file; the right Save runs last.
     scene.type(scene.left, "L");
@@ -322,7 +322,7 @@ void TestBoth::openReadsTheFileOnceForBoth() {
             QVERIFY(QFile::remove(path));
     };
     for (Pane *pane : {scene.left, scene.right})
-        connect(pane->document(), &QTextDocument::contentsChanged, pane, changeTheFile);
+        connect(pane, &Pane::textChanged, pane, changeTheFile);
     scene.answers.acceptPath(path);
     scene.editor.choose("Open3");
     QVERIFY(changed);

@@ -28,15 +28,6 @@ private:
     static QByteArray xclip(const QStringList &arguments, const QByteArray &input = {});
 };
 
-namespace {
-void place(Pane *pane, int start, int end) {
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    pane->setTextCursor(cursor);
-}
-} // namespace
-
 void TestClipboard::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs the xcb platform");
@@ -85,7 +76,7 @@ void TestClipboard::whatACrossPaneCommandLeavesAnotherProgramReads() {
     Pane *to = editor.pane(fromLeft ? "Memo2" : "Memo1");
     from->setBytes(
         "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\r\n2\x8d\x73\x96\xda"); // 日本語の文, 2行目
-    place(from, 0, 8);
+    from->setSelection(0, 8);
     to->setBytes("receiver");
 
     editor.choose(qPrintable(item));
@@ -99,9 +90,9 @@ void TestClipboard::whatAnotherProgramPutsThereIsPastedIntoBoth() {
     Pane *left = editor.pane("Memo1");
     Pane *right = editor.pane("Memo2");
     left->setPlainText("LEFT");
-    place(left, 2, 2);
+    left->setCursorPosition(2);
     right->setPlainText("RIGHT");
-    place(right, 0, 5);
+    right->setSelection(0, 5);
 
     const QString outside = QStringLiteral("外から来た文字\n二行目");
     QCOMPARE(xclip({"-i"}, outside.toUtf8()), QByteArray());

@@ -30,10 +30,7 @@ namespace {
 // Fills a pane with "<name>-text" and selects its first four characters.
 void fill(Pane *pane) {
     pane->setPlainText(pane->objectName() + QStringLiteral("-text"));
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(4, QTextCursor::KeepAnchor);
-    pane->setTextCursor(cursor);
+    pane->setSelection(0, 4);
 }
 
 // The items that fired while a key was pressed.
@@ -233,7 +230,7 @@ void TestKeys::rightClickFocusesThePaneAndOpensItsMenu() {
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
                       menu->actionGeometry(selectAll).center());
     QTRY_VERIFY(!menu->isVisible());
-    QCOMPARE(pane->textCursor().selectedText(), pane->toPlainText());
+    QCOMPARE(pane->selectedText(), pane->toPlainText());
 }
 
 void TestKeys::accessKeysOpenMenusAndChooseItems() {
@@ -248,7 +245,7 @@ void TestKeys::accessKeysOpenMenusAndChooseItems() {
     const QStringList fired = firedItems(editor, [&] { QTest::keyClick(edit, Qt::Key_A); });
     QCOMPARE(fired, QStringList{"SelectAll1"});
     QTRY_VERIFY(!edit->isVisible());
-    QCOMPARE(left->textCursor().selectedText(), left->toPlainText());
+    QCOMPARE(left->selectedText(), left->toPlainText());
 }
 
 void TestKeys::selectionShowsOnlyInTheFocusedPane() {
@@ -259,7 +256,7 @@ void TestKeys::selectionShowsOnlyInTheFocusedPane() {
     QTRY_VERIFY(editor.pane("Memo2")->hasFocus());
     const QImage unselected = left->viewport()->grab().toImage();
     editor.choose("SelectAll1");
-    QCOMPARE(left->textCursor().selectedText(), QStringLiteral("selected text"));
+    QCOMPARE(left->selectedText(), QStringLiteral("selected text"));
     QCOMPARE(left->viewport()->grab().toImage(), unselected);
 
     left->setFocus();

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 
 // The menu bar and the context menus as the user sees them, and the window's fixed parts.
 class TestMenus : public WindowTest {
@@ -15,6 +16,7 @@ private slots:
     void contextItemsShareTheirCounterpartsHandlers_data();
     void contextItemsShareTheirCounterpartsHandlers();
     void windowHasItsFixedCaptionFontAndStartState();
+    void panesScrollSidewaysAndNeverWrap();
 };
 
 namespace {
@@ -146,16 +148,14 @@ void TestMenus::contextItemsShareTheirCounterpartsHandlers() {
         for (const char *name : {"Memo1", "Memo2"}) {
             editor.pane(name)->setPlainText(QStringLiteral("abc"));
             editor.pane(name)->insertPlainText(QString::fromLatin1(name));
-            QTextCursor cursor = editor.pane(name)->textCursor();
-            cursor.setPosition(1, QTextCursor::KeepAnchor);
-            editor.pane(name)->setTextCursor(cursor);
+            editor.pane(name)->setSelection(editor.pane(name)->cursorPosition(), 1);
         }
         QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
         editor.choose(qPrintable(item));
         const QStringList leftBehind = {
             editor.pane("Memo1")->toPlainText(), editor.pane("Memo2")->toPlainText(),
-            QGuiApplication::clipboard()->text(), editor.pane("Memo1")->textCursor().selectedText(),
-            editor.pane("Memo2")->textCursor().selectedText()};
+            QGuiApplication::clipboard()->text(), editor.pane("Memo1")->selectedText(),
+            editor.pane("Memo2")->selectedText()};
         // Named, so that a failure tells which of the two it was.
         QCOMPARE(item + ": " + leftBehind.join(QLatin1Char('|')), item + ": " + result);
     }
@@ -174,14 +174,35 @@ void TestMenus::windowHasItsFixedCaptionFontAndStartState() {
         QVERIFY(pane->bytes().isEmpty());
         QVERIFY(pane->filePath().isEmpty());
         QVERIFY(!pane->isModified());
-        QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(!pane->isReadOnly());
+        // Editable: a key types into it.
+        QTest::keyClick(pane, Qt::Key_A);
+        QCOMPARE(pane->toPlainText(), QStringLiteral("a"));
     }
     Pane *buffer = editor.pane("Memo3");
     QVERIFY(!buffer->isVisible());
     QCOMPARE(buffer->focusPolicy(), Qt::NoFocus);
     QVERIFY(buffer->bytes().isEmpty());
     QCOMPARE(QApplication::focusWidget(), editor.pane("Memo1"));
+}
+
+// A line far wider than the pane stays one line on one row, and the pane scrolls sideways to show
+// the caret at its end.
+void TestMenus::panesScrollSidewaysAndNeverWrap() {
+    EditorFixture editor;
+    const QString line(400, u'x');
+    for (const char *name : {"Memo1", "Memo2"}) {
+        Pane *pane = editor.pane(name);
+        pane->setPlainText(line);
+        QCOMPARE(pane->lineCount(), 1);
+        QScrollBar *sideways = pane->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);
+        QCOMPARE(sideways->value(), 0);
+        QTest::keyClick(pane, Qt::Key_End);
+        QCOMPARE(pane->cursorPosition(), line.size());
+        QVERIFY(sideways->value() > 0);
+        QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+        QCOMPARE(pane->rectOf(line.size()).top(), pane->rectOf(0).top());
+    }
 }
 
 DUALPAD_TEST_MAIN(TestMenus)

@@ -283,7 +283,7 @@ void TestPaneFiles::openAppliesTheReadingRules() {
         Pane *pane = editor.pane(side.pane);
         open(editor, side, path("in.txt"));
         QCOMPARE(pane->toPlainText(), text);
-        QCOMPARE(pane->textCursor().position(), 0);
+        QCOMPARE(pane->cursorPosition(), 0);
         QCOMPARE(pane->filePath(), path("in.txt"));
         QVERIFY(!pane->isModified());
         ModalAnswerer answers;
@@ -323,18 +323,15 @@ void TestPaneFiles::openOfTheSameTextLeavesThePaneUntouched() {
     typeInto(pane, QStringLiteral("one"));
     QTest::keyClick(pane, Qt::Key_Return);
     QTest::keyClicks(pane, QStringLiteral("two"));
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(1);
-    cursor.setPosition(3, QTextCursor::KeepAnchor);
-    pane->setTextCursor(cursor);
+    pane->setSelection(1, 3);
 
     ModalAnswerer answers;
     answers.click(no).acceptPath(path("same.txt"));
     editor.choose("Open1");
     QCOMPARE(answers.pendingAnswers(), 0);
-    QCOMPARE(pane->textCursor().selectionStart(), 1);
-    QCOMPARE(pane->textCursor().selectionEnd(), 3);
-    QVERIFY(pane->document()->isUndoAvailable());
+    QCOMPARE(pane->selectionStart(), 1);
+    QCOMPARE(pane->selectionEnd(), 3);
+    QVERIFY(pane->isUndoAvailable());
     QCOMPARE(pane->filePath(), path("same.txt"));
     QVERIFY(!pane->isModified());
 }
@@ -438,16 +435,16 @@ void TestPaneFiles::newLeavesNothingToUndo() {
         typeInto(pane, QStringLiteral("abc"));
         pane->selectAll();
         QTest::keyClick(pane, Qt::Key_Backspace);
-        QVERIFY(pane->document()->isEmpty());
+        QVERIFY(pane->isEmpty());
         QVERIFY(pane->isModified());
         ModalAnswerer answers;
         answers.click(no);
         editor.choose(side.newItem);
         QCOMPARE(answers.pendingAnswers(), 0);
         QVERIFY(!pane->isModified());
-        QVERIFY(!pane->document()->isUndoAvailable());
+        QVERIFY(!pane->isUndoAvailable());
         pane->undo();
-        QVERIFY(pane->document()->isEmpty());
+        QVERIFY(pane->isEmpty());
         QVERIFY(!pane->isModified());
     }
 }

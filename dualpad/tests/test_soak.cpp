@@ -614,14 +614,11 @@ Pane *TestSoak::focusedPane() {
 }
 
 Selection TestSoak::selectionOf(const Pane *pane) {
-    const QTextCursor cursor = pane->textCursor();
-    return {cursor.selectionStart(), cursor.selectionEnd()};
+    return {pane->selectionStart(), pane->selectionEnd()};
 }
 
 QString TestSoak::textOf(const Pane *pane) {
-    QTextCursor all(pane->document());
-    all.select(QTextCursor::Document);
-    return all.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    return pane->text().toString();
 }
 
 // Steps.
@@ -1194,10 +1191,10 @@ void TestSoak::formClose() {
 
 void TestSoak::undo(int side, bool redo) {
     PaneModel &model = panes[side];
-    const QTextDocument *document = pane(side)->document();
+    const Pane *real = pane(side);
     if (model.undoEmpty && !redo)
         return; // checked after the step: nothing may change
-    if (redo ? document->isRedoAvailable() : document->isUndoAvailable()) {
+    if (redo ? real->isRedoAvailable() : real->isUndoAvailable()) {
         model.modified = true;
         undoPending[side] = true;
     }
@@ -1331,10 +1328,10 @@ QString TestSoak::brokenInvariant() {
         if (real->bytes() != model.text.bytes())
             return QStringLiteral("%1 gives other bytes %2")
                 .arg(name, difference(real->bytes(), model.text.bytes()));
-        if (model.undoEmpty && real->document()->isUndoAvailable())
+        if (model.undoEmpty && real->isUndoAvailable())
             return QStringLiteral("%1 can undo past its load or clearing").arg(name);
     }
-    if (!editor->pane("Memo3")->document()->isEmpty())
+    if (!editor->pane("Memo3")->isEmpty())
         return QStringLiteral("the joining buffer holds text");
     const QMimeData *held = QGuiApplication::clipboard()->mimeData();
     if (clipboard.hasText && (!held || held->text() != clipboard.text))

@@ -14,18 +14,8 @@ QClipboard *clipboard() {
     return QGuiApplication::clipboard();
 }
 
-// Puts the caret at `start`, selecting up to `end` when it lies beyond.
-void place(Pane *pane, int start, int end) {
-    QTextCursor cursor = pane->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    pane->setTextCursor(cursor);
-}
-
 bool wholeTextSelected(const Pane *pane) {
-    const QTextCursor cursor = pane->textCursor();
-    return cursor.selectionStart() == 0 &&
-           cursor.selectionEnd() == pane->document()->characterCount() - 1;
+    return pane->selectionStart() == 0 && pane->selectionEnd() == pane->textLength();
 }
 } // namespace
 
@@ -105,14 +95,14 @@ void TestTransfer::crossPaneCommandsGoThroughTheClipboard() {
     Pane *from = fromLeft ? scene.left : scene.right;
     Pane *to = fromLeft ? scene.right : scene.left;
     from->setPlainText("abcdef");
-    place(from, 2, 4);
+    from->setSelection(2, 4);
     to->setPlainText("XYZ");
-    place(to, 1, receiverSelectionEnd);
+    to->setSelection(1, receiverSelectionEnd);
 
     scene.editor.choose(qPrintable(item));
     QCOMPARE(from->toPlainText(), sender);
     QCOMPARE(to->toPlainText(), receiver);
-    QCOMPARE(to->textCursor().position(), 3); // after the inserted text
+    QCOMPARE(to->cursorPosition(), 3); // after the inserted text
     QCOMPARE(clipboard()->text(), "cd");
     QVERIFY(to->isModified());
     QCOMPARE(from->isModified(), senderModified);
@@ -135,9 +125,9 @@ void TestTransfer::crossPaneCommandsLeaveTheFocusAlone() {
 void TestTransfer::pasteIntoBoth() {
     Scene scene;
     scene.left->setPlainText("left");
-    place(scene.left, 2, 2);
+    scene.left->setCursorPosition(2);
     scene.right->setPlainText("right");
-    place(scene.right, 0, 5);
+    scene.right->setSelection(0, 5);
     clipboard()->setText(QStringLiteral("両方"));
     scene.editor.choose("BothPaste");
     QCOMPARE(scene.left->toPlainText(), "le両方ft");
@@ -271,8 +261,8 @@ void TestTransfer::keysWorkFromEitherPane() {
     scene.right->selectAll();
     Pane *focused = scene.editor.pane(qPrintable(focus));
     // Carets at the start of the panes that do not send, so that the result shows the order.
-    place(focused == scene.left ? scene.right : scene.left, 0, 0);
-    place(focused, 0, 0);
+    scene.left->setCursorPosition(0);
+    scene.right->setCursorPosition(0);
     if (key == QKeySequence("Ctrl+Q") || key == QKeySequence("Ctrl+W"))
         scene.left->selectAll();
     if (key == QKeySequence("Ctrl+E") || key == QKeySequence("Ctrl+R"))

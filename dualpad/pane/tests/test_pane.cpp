@@ -54,7 +54,8 @@ QString shownLines(const Pane &pane) {
     const PaneText &text = pane.text();
     for (qsizetype line = 0; line < text.lineCount(); ++line) {
         const qsizetype start = text.lineStart(line);
-        const bool oneRow = pane.rectOf(start).top() == pane.rectOf(start + text.lineLength(line)).top();
+        const bool oneRow =
+            pane.rectOf(start).top() == pane.rectOf(start + text.lineLength(line)).top();
         lines << text.lineText(line) + (oneRow ? QString() : QStringLiteral("(wrapped)"));
     }
     return lines.join(u'\n');
@@ -626,6 +627,8 @@ void TestPane::textFromOtherProgramsArrivesAsPlainText() {
     QGuiApplication::clipboard()->setText(text);
     pane.paste();
     QCOMPARE(pane.bytes(), bytes);
+    // Each line break saved is one the pane shows.
+    QCOMPARE(pane.lineCount(), bytes.count("\r\n") + 1);
 }
 
 void TestPane::bytesOfAnotherCodePageArriveAsText() {

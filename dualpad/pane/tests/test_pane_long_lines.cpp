@@ -5,30 +5,36 @@
 #include <QTest>
 
 namespace {
-// Long enough for the pane to paint it as a long line, far wider than the pane.
-QString longLine() {
+// Long enough for the pane to lay it out piece by piece, far wider than the pane.
+QString longLine(qsizetype length = 6000) {
     QString line;
-    while (line.size() < 6000)
+    while (line.size() < length)
         line += QStringLiteral("あいうえおカキクケコ漢字仮名 plain words, ");
     return line;
 }
 
-void select(Pane &pane, int start, int end) {
-    QTextCursor cursor = pane.textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    pane.setTextCursor(cursor);
-}
-
-QImage shown(QPlainTextEdit &pane) {
+QImage shown(Pane &pane) {
     QCoreApplication::processEvents();
     return pane.viewport()->grab().toImage();
 }
+
+// Whether anything but the background shows in the rectangle of the picture.
+bool paintedIn(const QImage &image, const QRect &rect, const QColor &background) {
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (image.pixelColor(x, y) != background)
+                return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
-// A line too long to be painted whole is painted only where it shows, and must look as the
+// A line too long to be laid out whole is laid out only where it shows, and must look as the
 // same text does on a short line: the same glyphs in the same places, the same selection and
-// caret, after scrolling sideways and after an edit.
+// caret, after scrolling sideways and after an edit; and all of it is reachable, far past where
+// a text layout's coordinates end.
 class TestPaneLongLines : public QObject {
     Q_OBJECT
 
@@ -42,6 +48,7 @@ private slots:
         QTest::newRow("text alone") << 0 << 0 << 0 << false << false;
         QTest::newRow("selection") << 7 << 31 << 0 << false << false;
         QTest::newRow("scrolled sideways") << 20 << 60 << 137 << false << false;
+        QTest::newRow("scrolled further") << 0 << 0 << 1531 << false << false;
         QTest::newRow("after typing") << 0 << 0 << 0 << true << false;
         QTest::newRow("caret") << 12 << 12 << 0 << false << true;
         QTest::newRow("caret, scrolled, after typing") << 40 << 40 << 95 << true << true;
@@ -57,13 +64,11 @@ private slots:
         QWidget window;
         Pane longPane(&window);
         Pane shortPane(&window);
-        for (Pane *pane : {&longPane, &shortPane}) {
-            pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+        for (Pane *pane : {&longPane, &shortPane})
             pane->setGeometry(0, pane == &longPane ? 0 : 200, 380, 150);
-        }
-        longPane.setPlainText(line + u'\n' + line.left(300));
-        // Ends where the long line's first row leaves the pane, so that both show the same.
-        shortPane.setPlainText(line.left(300) + u'\n' + line.left(300));
+        // The short line is as long as the long one's shown part.
+        longPane.setPlainText(line + u'\n' + line.left(400));
+        shortPane.setPlainText(line.left(400) + u'\n' + line.left(400));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -76,8 +81,9 @@ private slots:
                 pane->moveCursor(QTextCursor::Start);
                 QTest::keyClicks(pane, QStringLiteral("typed"));
             }
-            select(*pane, selectionStart, selectionEnd);
+            pane->setSelection(selectionStart, selectionEnd);
             pane->horizontalScrollBar()->setValue(scrolled);
+            QCOMPARE(pane->horizontalScrollBar()->value(), scrolled);
         }
         if (focused) {
             // Both show the caret, for a while, right after taking the focus.
@@ -92,45 +98,70 @@ private slots:
         }
     }
 
-    // The pane paints its lines itself; the short ones must look as the base class paints them.
-    void paintsShortLinesAsTheBaseClass_data() {
-        QTest::addColumn<int>("selectionStart");
-        QTest::addColumn<int>("selectionEnd");
-        QTest::addColumn<bool>("focused");
-        QTest::newRow("text alone") << 0 << 0 << false;
-        QTest::newRow("selection over a line break") << 5 << 40 << false;
-        QTest::newRow("caret") << 33 << 33 << true;
-        QTest::newRow("selection and caret") << 40 << 3 << true;
+    void farColumnsAreReachable_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("End") << "End";
+        QTest::newRow("scrolling and a click") << "click";
+        QTest::newRow("selection") << "selection";
     }
 
-    void paintsShortLinesAsTheBaseClass() {
-        QFETCH(int, selectionStart);
-        QFETCH(int, selectionEnd);
-        QFETCH(bool, focused);
-        QWidget window;
-        Pane pane(&window);
-        QPlainTextEdit base(&window);
-        for (QPlainTextEdit *edit : std::initializer_list<QPlainTextEdit *>{&pane, &base}) {
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setGeometry(0, edit == &pane ? 0 : 200, 380, 150);
-            edit->setPlainText(QStringLiteral("かなと漢字 and words\n\nline three\tafter a tab\n"
-                                              "仮名のみの行\nlast"));
-            QTextCursor cursor = edit->textCursor();
-            cursor.setPosition(selectionStart);
-            cursor.setPosition(selectionEnd, QTextCursor::KeepAnchor);
-            edit->setTextCursor(cursor);
+    // Three million wide characters reach far past 2^25 pixels, where a text layout's fixed-point
+    // coordinates end.
+    void farColumnsAreReachable() {
+        QFETCH(QString, how);
+        const QString line = longLine(3'000'000);
+        Pane pane;
+        QFont font = pane.font();
+        font.setPixelSize(16);
+        pane.setFont(font);
+        pane.resize(400, 120);
+        pane.setPlainText(u"first\n"_qs + line + u"\nlast"_qs);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+        const qsizetype lineStart = pane.text().lineStart(1);
+        const qsizetype end = lineStart + line.size();
+        QVERIFY(pane.text().widthTo(1, line.size()) > double(1 << 25));
+        QScrollBar *across = pane.horizontalScrollBar();
+        QVERIFY(across->maximum() + pane.viewport()->width() > pane.text().widthTo(1, line.size()));
+
+        qsizetype far = end;
+        if (how == u"End") {
+            pane.setCursorPosition(lineStart);
+            QTest::keyClick(&pane, Qt::Key_End);
+            QCOMPARE(pane.cursorPosition(), end);
+        } else if (how == u"click") {
+            far = lineStart + line.size() - 100;
+            across->setValue(int(pane.text().widthTo(1, far - lineStart)) - 200);
+            const QPoint point = pane.rectOf(far).center();
+            QVERIFY(pane.viewport()->rect().contains(point));
+            QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, point);
+            QCOMPARE(pane.cursorPosition(), far);
+        } else {
+            pane.setSelection(end - 20, end);
+            QCOMPARE(pane.selectedText(), line.right(20));
         }
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QApplication::focusWidget()->clearFocus();
-        if (focused)
-            pane.setFocus();
-        const QImage paneImage = shown(pane);
-        if (focused)
-            base.setFocus();
-        QCOMPARE(paneImage, shown(base));
+        // The caret (or the selection's end) shows at the end of the painted text, where the
+        // widths of the characters before it put it.
+        const QRect caret = pane.cursorRect();
+        QVERIFY(pane.viewport()->rect().contains(caret));
+        const double expected = 4 + pane.text().widthTo(1, far - lineStart);
+        QVERIFY2(
+            std::abs(across->value() + caret.x() - expected) <= 2,
+            qPrintable(QStringLiteral("%1 %2").arg(across->value() + caret.x()).arg(expected)));
+        pane.clearFocus();
+        const QImage image = shown(pane);
+        const QColor base = pane.palette().color(QPalette::Inactive, QPalette::Base);
+        const QRect before(caret.left() - 40, caret.top(), 38, caret.height());
+        QVERIFY(paintedIn(image, before, base));
+        if (far == end)
+            QVERIFY(
+                !paintedIn(image, QRect(caret.right() + 2, caret.top(), 60, caret.height()), base));
+        if (how == u"selection") {
+            const QColor highlight = pane.palette().color(QPalette::Inactive, QPalette::Highlight);
+            QCOMPARE(image.pixelColor(caret.left() - 3, caret.top() + 1), highlight);
+        }
     }
 };
 
