@@ -2,6 +2,7 @@
 
 #include "EditorTextFile.h"
 #include "PaneAccessibility.h"
+#include "PrimarySelection.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,8 @@ constexpr int margin = 4;
 // Units of a long line the input method is told about on either side of the caret.
 constexpr qsizetype surroundingReach = 512;
 constexpr int autoScrollInterval = 50;
+// How near the pane's edge a drag scrolls the view, in pixels.
+constexpr int dropEdge = 12;
 
 // Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
 // it ends at its first NUL, as a file's text does, and every line break a text control would
@@ -312,6 +315,39 @@ void Pane::noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition) {
                                 std::max(oldAnchor, oldPosition) != selectionEnd();
     if ((hadSelection || hasSelection()) && selectionMoved)
         emit selectionChanged();
+    if (hasSelection())
+        offerPrimarySelection();
+}
+
+// Where the window system has a primary selection, a pane's selection is it.
+void Pane::offerPrimarySelection() {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return;
+    if (clipboard->ownsSelection()) {
+        const auto *offered =
+            qobject_cast<const PrimarySelection *>(clipboard->mimeData(QClipboard::Selection));
+        if (offered && offered->pane() == this)
+            return;
+    }
+    clipboard->setMimeData(new PrimarySelection(this), QClipboard::Selection);
+}
+
+// The middle button pastes the primary selection where it is pressed. The pane's own selection
+// is taken before the caret moves, which ends it.
+void Pane::pastePrimarySelectionAt(const QPoint &viewportPoint) {
+    const QMimeData *source = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    if (!source || !canInsertFromMimeData(source))
+        return;
+    std::unique_ptr<QMimeData> ownSelection;
+    if (const auto *offered = qobject_cast<const PrimarySelection *>(source)) {
+        if (!offered->pane())
+            return;
+        ownSelection.reset(offered->pane()->createMimeDataFromSelection());
+        source = ownSelection.get();
+    }
+    setCursorPosition(positionAt(viewportPoint));
+    insertFromMimeData(source);
 }
 
 // The caret shows at once wherever it went, and the input method learns where it is.
@@ -336,8 +372,7 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     endComposition();
     const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
     if (vertical && goalX_ < 0)
-        goalX_ = layout_.xOf(text_.lineOf(position_),
-                             position_ - text_.lineStart(text_.lineOf(position_)));
+        goalX_ = caretX();
     const qsizetype target = movedPosition(operation, mode);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
@@ -376,24 +411,28 @@ qsizetype Pane::movedPosition(QTextCursor::MoveOperation operation, QTextCursor:
         if (column == length)
             return std::min(position_ + 1, text_.size());
         return start + layout_.nextColumn(line, column, QTextLayout::SkipCharacters);
+    case QTextCursor::StartOfWord:
+        return start + layout_.wordAt(line, column).first;
+    case QTextCursor::EndOfWord:
+        return start + layout_.wordAt(line, column).second;
     case QTextCursor::WordLeft:
     case QTextCursor::PreviousWord:
-    case QTextCursor::StartOfWord:
         if (column == 0)
             return std::max<qsizetype>(position_ - 1, 0);
         return start + layout_.previousColumn(line, column, QTextLayout::SkipWords);
     case QTextCursor::WordRight:
     case QTextCursor::NextWord:
-    case QTextCursor::EndOfWord:
         if (column == length)
             return std::min(position_ + 1, text_.size());
         return start + layout_.nextColumn(line, column, QTextLayout::SkipWords);
     case QTextCursor::Up:
-    case QTextCursor::PreviousBlock:
         return line == 0 ? position_ : lineMoved(-1);
     case QTextCursor::Down:
-    case QTextCursor::NextBlock:
         return line + 1 == text_.lineCount() ? position_ : lineMoved(1);
+    case QTextCursor::PreviousBlock:
+        return line == 0 ? position_ : text_.lineStart(line - 1);
+    case QTextCursor::NextBlock:
+        return line + 1 == text_.lineCount() ? position_ : text_.lineStart(line + 1);
     default:
         return position_;
     }
@@ -439,11 +478,12 @@ int Pane::cursorWidth() const {
 }
 
 // The caret's x along its line, inside the composition where there is one.
-double Pane::caretX() {
-    if (!preedit_.isEmpty())
-        return layout_.preeditCursorX(preeditCursor_);
+double Pane::caretX() const {
     const qsizetype line = text_.lineOf(position_);
-    return layout_.xOf(line, position_ - text_.lineStart(line));
+    const qsizetype column = position_ - text_.lineStart(line);
+    if (!preedit_.isEmpty())
+        return layout_.preeditCursorX(line, column, preeditCursor_);
+    return layout_.xOf(line, column);
 }
 
 QRect Pane::caretRectAt(qsizetype line, double x) const {
@@ -453,14 +493,13 @@ QRect Pane::caretRectAt(qsizetype line, double x) const {
 }
 
 QRect Pane::cursorRect() const {
-    return caretRectAt(text_.lineOf(position_), const_cast<Pane *>(this)->caretX());
+    return caretRectAt(text_.lineOf(position_), caretX());
 }
 
 QRect Pane::rectOf(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, text_.size());
     const qsizetype line = text_.lineOf(position);
-    auto &layout = const_cast<PaneLayout &>(layout_);
-    return caretRectAt(line, layout.xOf(line, position - text_.lineStart(line)));
+    return caretRectAt(line, layout_.xOf(line, position - text_.lineStart(line)));
 }
 
 qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
@@ -468,8 +507,7 @@ qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
         qsizetype(std::floor(double(viewportPoint.y() - margin) / layout_.lineHeight()));
     const qsizetype line = std::clamp<qsizetype>(firstShownLine() + row, 0, text_.lineCount() - 1);
     const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
-    auto &layout = const_cast<PaneLayout &>(layout_);
-    return text_.lineStart(line) + layout.columnAt(line, x);
+    return text_.lineStart(line) + layout_.columnAt(line, x);
 }
 
 void Pane::ensureCursorVisible() {
@@ -988,8 +1026,13 @@ void Pane::timerEvent(QTimerEvent *event) {
     if (event->timerId() == blinkTimer_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect());
+    } else if (event->timerId() == autoScrollTimer_.timerId() && dropPosition_ >= 0) {
+        scrollTowards(mousePoint_);
+        showDropPlace();
     } else if (event->timerId() == autoScrollTimer_.timerId()) {
         extendSelectionTo(mousePoint_);
+    } else if (event->timerId() == tripleClickTimer_.timerId()) {
+        tripleClickTimer_.stop();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -1008,6 +1051,11 @@ void Pane::changeEvent(QEvent *event) {
 // The mouse
 
 void Pane::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        endComposition();
+        pastePrimarySelectionAt(event->position().toPoint());
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         event->ignore();
         return;
@@ -1017,6 +1065,15 @@ void Pane::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = positionAt(point);
     const bool extends = event->modifiers() & Qt::ShiftModifier;
+    // A third click where a double click was selects the line.
+    if (tripleClickTimer_.isActive() && !extends &&
+        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        tripleClickTimer_.stop();
+        const qsizetype line = text_.lineOf(at);
+        setSelection(text_.lineStart(line), text_.lineStart(line) + text_.lineLength(line));
+        press_ = Press::None;
+        return;
+    }
     if (!extends && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
         press_ = Press::MayDrag;
         pressPoint_ = point;
@@ -1058,12 +1115,15 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
         event->ignore();
         return;
     }
-    const qsizetype at = positionAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const qsizetype at = positionAt(point);
     const qsizetype line = text_.lineOf(at);
     const qsizetype start = text_.lineStart(line);
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
     setSelection(start + wordStart, start + wordEnd);
     press_ = Press::None;
+    doubleClickPoint_ = point;
+    tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
 void Pane::extendSelectionTo(const QPoint &viewportPoint) {
@@ -1097,11 +1157,13 @@ void Pane::dragMoveEvent(QDragMoveEvent *event) {
         event->ignore();
         return;
     }
-    const qsizetype at = positionAt(event->position().toPoint());
-    if (at != dropPosition_) {
-        dropPosition_ = at;
-        viewport()->update();
-    }
+    mousePoint_ = event->position().toPoint();
+    showDropPlace();
+    // Near the pane's edges the view scrolls on, towards what the drop may be meant for.
+    if (viewport()->rect().adjusted(dropEdge, dropEdge, -dropEdge, -dropEdge).contains(mousePoint_))
+        autoScrollTimer_.stop();
+    else if (!autoScrollTimer_.isActive())
+        autoScrollTimer_.start(autoScrollInterval, this);
     if (event->source() == this && (event->possibleActions() & Qt::MoveAction) &&
         !(event->modifiers() & Qt::ControlModifier)) {
         event->setDropAction(Qt::MoveAction);
@@ -1111,13 +1173,34 @@ void Pane::dragMoveEvent(QDragMoveEvent *event) {
     }
 }
 
+void Pane::showDropPlace() {
+    const qsizetype at = positionAt(mousePoint_);
+    if (at != dropPosition_) {
+        dropPosition_ = at;
+        viewport()->update();
+    }
+}
+
+// The view one step towards the edge the mouse is near or past.
+void Pane::scrollTowards(const QPoint &viewportPoint) {
+    const QRect inner = viewport()->rect().adjusted(dropEdge, dropEdge, -dropEdge, -dropEdge);
+    const auto stepOf = [](int at, int low, int high) { return at < low ? -1 : at > high ? 1 : 0; };
+    QScrollBar *down = verticalScrollBar();
+    QScrollBar *across = horizontalScrollBar();
+    down->setValue(down->value() + stepOf(viewportPoint.y(), inner.top(), inner.bottom()));
+    across->setValue(across->value() +
+                     across->singleStep() * stepOf(viewportPoint.x(), inner.left(), inner.right()));
+}
+
 void Pane::dragLeaveEvent(QDragLeaveEvent *) {
     dropPosition_ = -1;
+    autoScrollTimer_.stop();
     viewport()->update();
 }
 
 void Pane::dropEvent(QDropEvent *event) {
     dropPosition_ = -1;
+    autoScrollTimer_.stop();
     viewport()->update();
     if (!canInsertFromMimeData(event->mimeData())) {
         event->ignore();

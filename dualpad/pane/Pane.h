@@ -148,6 +148,8 @@ protected:
     virtual void insertFromMimeData(const QMimeData *source);
 
 private:
+    friend class PrimarySelection;
+
     // (implementation's own)
     PaneText text_;
     CodePage codePage_;
@@ -165,7 +167,7 @@ private:
     qsizetype firstShownLine() const;
     int linesThatFit() const;
     double lineTop(qsizetype line) const;
-    double caretX();
+    double caretX() const;
     QRect caretRectAt(qsizetype line, double x) const;
     PaneLayout::Window surroundingWindow() const;
     QPalette::ColorGroup colorGroup() const;
@@ -201,9 +203,14 @@ private:
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void load(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint);
+    void offerPrimarySelection();
+    void pastePrimarySelectionAt(const QPoint &viewportPoint);
     void startDrag();
+    void showDropPlace();
+    void scrollTowards(const QPoint &viewportPoint);
 
-    PaneLayout layout_{text_};
+    // Laid-out lines kept for painting and for finding places, whatever asks.
+    mutable PaneLayout layout_{text_};
     // The size of the text in bytes of the file, or more where it is not exact: it grows by
     // what each edit adds, but only a measured insert takes off what it replaces. The whole
     // text is counted again only when this bound leaves no room.
@@ -220,6 +227,9 @@ private:
     QPoint pressPoint_;
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
+    // Runs for a double click's time after one, for a third click to select the line.
+    QBasicTimer tripleClickTimer_;
+    QPoint doubleClickPoint_;
     qsizetype dropPosition_ = -1;
     bool revealCaretWhenShown_ = false;
 };

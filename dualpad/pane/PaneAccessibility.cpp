@@ -17,21 +17,26 @@ QAccessibleInterface *paneInterface(const QString &, QObject *object) {
     return pane ? new PaneAccessibility(pane) : nullptr;
 }
 
-// Readers are told of a change as it happens. The removed text is gone by then, so they hear
-// how much went, as Qt's own text controls tell them; what came is read from the pane, no more.
+// The most units of a change that readers are told. What a reader is told reaches it as messages
+// on the accessibility bus, and past some 63 MiB of them not yet handled its link stops reading:
+// after a load of 64 MiB it heard nothing more, and every key waited for it in vain. Of a larger
+// change readers hear where it is and its first part; they read the rest when they ask for it.
+constexpr qsizetype ToldOfAChange = 1 << 20;
+
+// Readers are told of a change as it happens: what went, then what came. The removed text is gone
+// by then, so they hear how much went, as Qt's own text controls tell them; what came is read from
+// the pane, no more.
 void tellTextChange(Pane *pane, qsizetype position, qsizetype removed, qsizetype added) {
     if (!QAccessible::isActive())
         return;
-    const QString inserted = pane->text().text(position, added);
-    const QString gone(removed, u' ');
-    if (removed == 0) {
-        QAccessibleTextInsertEvent event(pane, int(position), inserted);
+    if (removed > 0) {
+        QAccessibleTextRemoveEvent event(pane, int(position),
+                                         QString(std::min(removed, ToldOfAChange), u' '));
         QAccessible::updateAccessibility(&event);
-    } else if (added == 0) {
-        QAccessibleTextRemoveEvent event(pane, int(position), gone);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        QAccessibleTextUpdateEvent event(pane, int(position), gone, inserted);
+    }
+    if (added > 0) {
+        QAccessibleTextInsertEvent event(
+            pane, int(position), pane->text().text(position, std::min(added, ToldOfAChange)));
         QAccessible::updateAccessibility(&event);
     }
 }

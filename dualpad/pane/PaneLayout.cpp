@@ -15,6 +15,8 @@ constexpr qsizetype pieceMargin = 8;
 constexpr qsizetype moveWindow = 1024;
 // Layouts kept: a few screenfuls of lines.
 constexpr size_t cachedRows = 256;
+// A text layout's distance between tab stops, in pixels.
+constexpr double tabDistance = 80;
 
 bool startsPair(QChar unit) {
     return unit.isHighSurrogate();
@@ -40,8 +42,10 @@ void PaneLayout::setFont(const QFont &font) {
     font_.setKerning(false);
     const QFontMetricsF metrics(font_);
     lineHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
-    text_.setWidths(std::make_shared<CharacterWidths>(
-        [metrics](char16_t unit) { return float(metrics.horizontalAdvance(QChar(unit))); }));
+    // A tab on a long line is as wide as the distance between a short line's tab stops.
+    text_.setWidths(std::make_shared<CharacterWidths>([metrics](char16_t unit) {
+        return float(unit == u'\t' ? tabDistance : metrics.horizontalAdvance(QChar(unit)));
+    }));
     clear();
 }
 
@@ -115,10 +119,12 @@ const PaneLayout::Row *PaneLayout::rowHolding(qsizetype line, qsizetype column) 
 }
 
 std::unique_ptr<QTextLayout> PaneLayout::layOut(qsizetype line, Window window) const {
-    auto layout = std::make_unique<QTextLayout>(
-        asShown(text_.text(text_.lineStart(line) + window.first, window.end - window.first)),
-        font_);
+    const QString units =
+        text_.text(text_.lineStart(line) + window.first, window.end - window.first);
+    auto layout = std::make_unique<QTextLayout>(asShown(units), font_);
     QTextOption option;
+    if (isLong(line))
+        option.setTabs(tabsOf(line, window.first, units));
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -145,6 +151,18 @@ std::unique_ptr<QTextLayout> PaneLayout::layOut(qsizetype line, Window window) c
     textLine.setPosition({0, 0});
     layout->endLayout();
     return layout;
+}
+
+// The piece's tabs end where the widths of the units up to them put their ends, so that the
+// piece's glyphs stay where those widths place them, wherever the piece starts.
+QList<QTextOption::Tab> PaneLayout::tabsOf(qsizetype line, qsizetype first,
+                                           const QString &units) const {
+    QList<QTextOption::Tab> tabs;
+    const double pieceX = text_.widthTo(line, first);
+    for (qsizetype at = units.indexOf(u'\t'); at >= 0; at = units.indexOf(u'\t', at + 1))
+        tabs.append(
+            QTextOption::Tab(text_.widthTo(line, first + at + 1) - pieceX, QTextOption::LeftTab));
+    return tabs;
 }
 
 bool PaneLayout::holdsPreedit(const Row &row, qsizetype line) const {
@@ -178,9 +196,7 @@ double PaneLayout::xOf(qsizetype line, qsizetype column) {
     return text_.widthTo(line, column);
 }
 
-double PaneLayout::preeditCursorX(int cursor) {
-    const qsizetype line = text_.lineOf(preeditPosition_);
-    const qsizetype column = preeditPosition_ - text_.lineStart(line);
+double PaneLayout::preeditCursorX(qsizetype line, qsizetype column, int cursor) {
     const Row *row = rowHolding(line, column);
     if (!row || !holdsPreedit(*row, line))
         return xOf(line, column);

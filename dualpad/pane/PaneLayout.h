@@ -36,8 +36,8 @@ public:
     void clear();
 
     double xOf(qsizetype line, qsizetype column);
-    // Where the caret shows inside the composition, cursor units into it.
-    double preeditCursorX(int cursor);
+    // Where the caret shows inside the composition at the column, cursor units into it.
+    double preeditCursorX(qsizetype line, qsizetype column, int cursor);
     qsizetype columnAt(qsizetype line, double x);
 
     // The column after (or before) the character or the word at column, within the line.
@@ -76,6 +76,7 @@ private:
     Row &rowFor(qsizetype line);
     const Row *rowHolding(qsizetype line, qsizetype column);
     std::unique_ptr<QTextLayout> layOut(qsizetype line, Window window) const;
+    QList<QTextOption::Tab> tabsOf(qsizetype line, qsizetype first, const QString &units) const;
     int indexIn(const Row &row, qsizetype line, qsizetype column) const;
     qsizetype columnOf(const Row &row, qsizetype line, int index) const;
     bool holdsPreedit(const Row &row, qsizetype line) const;

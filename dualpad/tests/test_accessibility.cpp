@@ -192,6 +192,7 @@ private slots:
     void caretAndSelectionAreRead_data();
     void caretAndSelectionAreRead();
     void editsAreHeardAsTheyHappen();
+    void aLargeChangeIsHeardInPart();
     void textItemsAroundAPlace_data();
     void textItemsAroundAPlace();
     void whatAReaderDoesIsThePanesOwn_data();
@@ -294,6 +295,34 @@ void TestAccessibility::editsAreHeardAsTheyHappen() {
     QTest::keyClick(left, Qt::Key_Delete);
     QTRY_COMPARE(textEvents(listener, name, "text-changed"),
                  QStringList({"insert 0 a", "insert 1 b", "delete 0 2"}));
+}
+
+// Readers that hear a whole large text at once are cut off: they hear its first part, and go on
+// hearing what follows.
+void TestAccessibility::aLargeChangeIsHeardInPart() {
+    EditorFixture fixture;
+    Pane *left = fixture.pane("Memo1");
+    left->setPlainText(QStringLiteral("ab"));
+    Listener listener("--text-events");
+    QVERIFY(listener.isReady());
+    const qsizetype told = 1 << 20;
+    left->setPlainText(QString(2 * told, u'x'));
+    left->setCursorPosition(1);
+    left->insertPlainText(QStringLiteral("y"));
+    const auto heardChanges = [&] {
+        QStringList changes;
+        for (const QJsonObject &node : listener.heard()) {
+            const QString event = node["event"].toString();
+            if (event.startsWith(QLatin1String("object:text-changed:")))
+                changes << QStringLiteral("%1 %2 %3")
+                               .arg(event.section(QLatin1Char(':'), 2))
+                               .arg(node["offset"].toInt())
+                               .arg(node["text"].toString().size());
+        }
+        return changes;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(heardChanges(),
+                              QStringList({"delete 0 2", "insert 0 1048576", "insert 1 1"}), 30000);
 }
 
 namespace {

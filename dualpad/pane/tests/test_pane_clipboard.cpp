@@ -8,9 +8,10 @@
 
 namespace {
 // Runs xclip while the event loop goes on, since the clipboard's owner must answer it.
-QByteArray runXclip(const QStringList &arguments, const QByteArray &input = {}) {
+QByteArray runXclip(const QStringList &arguments, const QByteArray &input = {},
+                    const QString &selection = QStringLiteral("clipboard")) {
     QProcess xclip;
-    xclip.start("xclip", QStringList{"-selection", "clipboard"} + arguments);
+    xclip.start("xclip", QStringList{"-selection", selection} + arguments);
     if (!xclip.waitForStarted(5000))
         return "(xclip did not start)";
     if (!input.isNull()) {
@@ -34,6 +35,7 @@ private slots:
     void initTestCase();
     void otherProgramsReadThePlainTextAndTheBytes();
     void textFromAnotherProgramArrivesAsPlainText();
+    void theSelectionIsThePrimarySelection();
 };
 
 void TestPaneClipboard::initTestCase() {
@@ -63,6 +65,29 @@ void TestPaneClipboard::textFromAnotherProgramArrivesAsPlainText() {
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"é\u00a0あ\n"_qs);
     pane.paste();
     QCOMPARE(pane.bytes(), QByteArray("\xc3\xa9\xc2\xa0\xe3\x81\x82\r\n"));
+}
+
+// What a pane selects, other programs read as the primary selection, and the middle button pastes
+// it, in another pane or in the same one.
+void TestPaneClipboard::theSelectionIsThePrimarySelection() {
+    QWidget window;
+    Pane left(&window);
+    Pane right(&window);
+    right.move(0, 120);
+    for (Pane *pane : {&left, &right})
+        pane->setCodePage(CodePage("UTF-8"));
+    left.setPlainText(u"one twö three"_qs);
+    right.setPlainText(QStringLiteral("[]"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    left.setSelection(4, 7);
+    QCOMPARE(QString::fromUtf8(runXclip({"-o"}, {}, "primary")), u"twö"_qs);
+    QTest::mouseClick(right.viewport(), Qt::MiddleButton, {}, right.rectOf(1).center());
+    QCOMPARE(right.toPlainText(), u"[twö]"_qs);
+    QCOMPARE(left.toPlainText(), u"one twö three"_qs);
+    right.setSelection(0, 5);
+    QTest::mouseClick(right.viewport(), Qt::MiddleButton, {}, right.rectOf(5).center());
+    QCOMPARE(right.toPlainText(), u"[twö][twö]"_qs);
 }
 
 QTEST_MAIN(TestPaneClipboard)

@@ -31,13 +31,14 @@ private slots:
         QTest::addColumn<qsizetype>("at");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
-        QTest::newRow("moved forwards within the pane")
-            << false << qsizetype(13) << "one three two" << "";
-        QTest::newRow("moved backwards within the pane")
-            << false << qsizetype(0) << " twoone three" << "";
-        QTest::newRow("into its own selection") << false << qsizetype(5) << "one two three" << "";
-        QTest::newRow("moved into the other pane")
-            << true << qsizetype(1) << "one three" << "[ two]";
+        QTest::newRow("moved forwards within the pane") << false << qsizetype(13) << "one three two"
+                                                        << "";
+        QTest::newRow("moved backwards within the pane") << false << qsizetype(0) << " twoone three"
+                                                         << "";
+        QTest::newRow("into its own selection") << false << qsizetype(5) << "one two three"
+                                                << "";
+        QTest::newRow("moved into the other pane") << true << qsizetype(1) << "one three"
+                                                   << "[ two]";
     }
 
     void dragsMoveOrCopyTheSelection() {

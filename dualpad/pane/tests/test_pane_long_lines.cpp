@@ -98,6 +98,33 @@ private slots:
         }
     }
 
+    void scrollingSidewaysOnlyMovesTheLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("words") << longLine();
+        QTest::newRow("tabs") << longLine().replace(u' ', u'\t');
+    }
+
+    // Wherever the shown piece of a long line starts, its glyphs are where the ones of any other
+    // piece are: what shows of the line at two places along it is the same where they overlap.
+    void scrollingSidewaysOnlyMovesTheLine() {
+        QFETCH(QString, line);
+        Pane pane;
+        pane.resize(400, 100);
+        pane.setPlainText(line + u'\n' + line.mid(1));
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        const int step = 250;
+        for (const int scrolled : {600, 1500, 5000}) {
+            pane.horizontalScrollBar()->setValue(scrolled);
+            const QImage before = shown(pane);
+            pane.horizontalScrollBar()->setValue(scrolled + step);
+            const QImage after = shown(pane);
+            const int width = before.width() - step - 8;
+            QCOMPARE(after.copy(4, 0, width, after.height()),
+                     before.copy(4 + step, 0, width, before.height()));
+        }
+    }
+
     void farColumnsAreReachable_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("End") << "End";

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -66,7 +67,8 @@ private slots:
     void clicksPlaceTheCaret();
     void dragsSelect();
     void dragsPastTheEdgeScroll();
-    void doubleClickSelectsAWord();
+    void dragsNearTheEdgeScroll();
+    void doubleClickSelectsAWordAndATripleClickTheLine();
     void aCaretSetBeforeShowingScrollsOnlyAsFarAsItNeeds();
     void theStandardMenuOffersTheEdits();
     void hugeTextsLoadAndReachTheirEnd_data();
@@ -234,15 +236,44 @@ void TestPaneView::dragsPastTheEdgeScroll() {
     QCOMPARE(pane.verticalScrollBar()->value(), stopped);
 }
 
-void TestPaneView::doubleClickSelectsAWord() {
+// Held near the pane's edge, what is dragged over it scrolls the view there, until it leaves.
+void TestPaneView::dragsNearTheEdgeScroll() {
+    QStringList lines;
+    for (int line = 0; line < 100; ++line)
+        lines << QStringLiteral("line %1").arg(line);
+    ShownPane shown(lines.join(u'\n'));
+    Pane &pane = shown.pane;
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("dropped"));
+    const QPoint nearTheBottom(20, pane.viewport()->height() - 3);
+    QDragEnterEvent enter(nearTheBottom, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &enter);
+    QDragMoveEvent move(nearTheBottom, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &move);
+    QTRY_VERIFY(pane.verticalScrollBar()->value() >= 3);
+    QDropEvent dropped(nearTheBottom, Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(pane.viewport(), &dropped);
+    const int stopped = pane.verticalScrollBar()->value();
+    const qsizetype line = pane.text().lineOf(pane.cursorPosition());
+    QVERIFY(line >= stopped);
+    QVERIFY(pane.text().lineText(line).contains(QStringLiteral("dropped")));
+    QTest::qWait(200);
+    QCOMPARE(pane.verticalScrollBar()->value(), stopped);
+}
+
+void TestPaneView::doubleClickSelectsAWordAndATripleClickTheLine() {
     ShownPane shown(QStringLiteral("one two three\n") + longLine());
     Pane &pane = shown.pane;
     QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(5).center());
     QCOMPARE(pane.selectedText(), QStringLiteral("two"));
     const qsizetype far = 14 + 1006;
     pane.setCursorPosition(far);
-    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(far + 1).center());
+    const QPoint inAWord = pane.rectOf(far + 1).center();
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, inAWord);
     QCOMPARE(pane.selectedText(), QStringLiteral("word"));
+    // A third click selects the line.
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, inAWord);
+    QCOMPARE(pane.selectedText(), longLine());
 }
 
 // A pane that has no size yet cannot tell how far it must scroll.
