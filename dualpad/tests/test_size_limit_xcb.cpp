@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 // The program itself under the system's limits: of the size of the files it may write (ulimit -f),
@@ -38,6 +39,49 @@ QStringList windowTitles(qint64 pid) {
     return titles;
 }
 
+// The program, started with a home of its own and the child's set-up given; killed at the end.
+class RunningEditor {
+public:
+    explicit RunningEditor(const QTemporaryDir &home, std::function<void()> childSetUp = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_STATE_HOME", home.filePath("state"));
+        program_.setProcessEnvironment(environment);
+        if (childSetUp)
+            program_.setChildProcessModifier(childSetUp);
+    }
+    ~RunningEditor() {
+        program_.kill();
+        program_.waitForFinished();
+    }
+
+    // Starts it and focuses its window; returns whether the window showed.
+    bool start() {
+        program_.start(QStringLiteral(PROGRAM_PATH), {});
+        if (!program_.waitForStarted())
+            return false;
+        const QString id = QString::number(pid());
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                window_ = xdotool({"search", "--onlyvisible", "--pid", id}).section('\n', 0, 0);
+                return !window_.isEmpty();
+            },
+            10000);
+        if (shown)
+            focus();
+        return shown;
+    }
+    // Nothing gives the window the focus back after a dialog without a window manager.
+    void focus() { xdotool({"windowfocus", "--sync", window_}); }
+    bool isRunning() const { return program_.state() == QProcess::Running; }
+    qint64 pid() const { return program_.processId(); }
+    QStringList titles() const { return windowTitles(pid()); }
+
+private:
+    QProcess program_;
+    QString window_;
+};
+
 // The program's address space in bytes, as the system counts it against its limit.
 qint64 addressSpace(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -62,36 +106,18 @@ void TestSizeLimitXcb::saveOverTheLimitFailsAndTheProgramGoesOn() {
         QSKIP("xdotool is not installed");
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_STATE_HOME", home.filePath("state"));
-    program.setProcessEnvironment(environment);
-    program.setChildProcessModifier([] {
+    RunningEditor editor(home, [] {
         const rlimit limit{sizeLimit, RLIM_INFINITY};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
     });
-    program.start(QStringLiteral(PROGRAM_PATH), {});
-    QVERIFY(program.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        program.kill();
-        program.waitForFinished();
-    });
-    const QString pid = QString::number(program.processId());
-    QString window;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return !(window = xdotool({"search", "--onlyvisible", "--pid", pid})).isEmpty();
-        },
-        10000));
-    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    QVERIFY(editor.start());
     const QString text = "a text longer than the limit";
     QVERIFY(text.size() > int(sizeLimit));
     xdotool({"type", "--delay", "10", text});
     xdotool({"key", "alt+l", "a"});
     QVERIFY(QTest::qWaitFor(
-        [&] { return windowTitles(program.processId()).contains(u"名前を付けて保存"_qs); }, 10000));
+        [&] { return editor.titles().contains(u"名前を付けて保存"_qs); }, 10000));
     const QString saved = home.filePath("saved.txt");
     xdotool({"type", "--delay", "10", saved});
     xdotool({"key", "Return"});
@@ -99,12 +125,12 @@ void TestSizeLimitXcb::saveOverTheLimitFailsAndTheProgramGoesOn() {
     // The error box over the window, from a program still running.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return program.state() != QProcess::Running ||
-                   windowTitles(program.processId()) ==
+            return !editor.isRunning() ||
+                   editor.titles() ==
                        QStringList{u"ミルフェア"_qs, u"ミルフェア"_qs};
         },
         10000));
-    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(editor.isRunning());
     QVERIFY(!QFile::exists(saved));
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -126,25 +152,8 @@ void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
         const QByteArray line = QByteArray(78, 'x') + "\r\n";
         QVERIFY(file.write(line.repeated(60 * 1000 * 1000 / line.size())) > 0);
     }
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_STATE_HOME", home.filePath("state"));
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(PROGRAM_PATH), {});
-    QVERIFY(program.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        program.kill();
-        program.waitForFinished();
-    });
-    const QString pid = QString::number(program.processId());
-    QString window;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return !(window = xdotool({"search", "--onlyvisible", "--pid", pid})).isEmpty();
-        },
-        10000));
-    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    RunningEditor editor(home);
+    QVERIFY(editor.start());
     // A text typed and saved, so that Open asks nothing.
     const QString saved = home.filePath("saved.txt");
     const auto savedHolds = [&saved](const QByteArray &bytes) {
@@ -154,38 +163,37 @@ void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
     xdotool({"type", "--delay", "10", "kept"});
     xdotool({"key", "alt+l", "a"});
     QVERIFY(QTest::qWaitFor(
-        [&] { return windowTitles(program.processId()).contains(u"名前を付けて保存"_qs); }, 10000));
+        [&] { return editor.titles().contains(u"名前を付けて保存"_qs); }, 10000));
     xdotool({"type", "--delay", "10", saved});
     xdotool({"key", "Return"});
     QVERIFY(QTest::qWaitFor([&] { return savedHolds("kept"); }, 10000));
 
-    const qint64 used = addressSpace(program.processId());
+    const qint64 used = addressSpace(editor.pid());
     QVERIFY(used > 0);
-    QVERIFY(limitAddressSpace(program.processId(), rlim_t(used + room)));
-    // Nothing gives the window the focus back after a dialog without a window manager.
-    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
+    editor.focus();
     xdotool({"key", "alt+l", "o"});
     QVERIFY(QTest::qWaitFor(
-        [&] { return windowTitles(program.processId()).contains(u"開く"_qs); }, 10000));
+        [&] { return editor.titles().contains(u"開く"_qs); }, 10000));
     xdotool({"type", "--delay", "10", large});
     xdotool({"key", "Return"});
 
     // The error box over the window, from a program still running.
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return program.state() != QProcess::Running ||
-                   windowTitles(program.processId()) ==
+            return !editor.isRunning() ||
+                   editor.titles() ==
                        QStringList{u"ミルフェア"_qs, u"ミルフェア"_qs};
         },
         20000));
-    QCOMPARE(program.state(), QProcess::Running);
+    QVERIFY(editor.isRunning());
     // The pane keeps its text and its file: typed on and saved where the limit is lifted.
-    QVERIFY(limitAddressSpace(program.processId(), RLIM_INFINITY));
+    QVERIFY(limitAddressSpace(editor.pid(), RLIM_INFINITY));
     xdotool({"key", "Return"});
     QVERIFY(QTest::qWaitFor(
-        [&] { return windowTitles(program.processId()) == QStringList{u"ミルフェア"_qs}; },
+        [&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; },
         10000));
-    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    editor.focus();
     xdotool({"key", "ctrl+End"});
     xdotool({"type", "--delay", "10", "!"});
     xdotool({"key", "alt+l", "s"});
