@@ -77,6 +77,23 @@ public:
     qint64 pid() const { return program_.processId(); }
     QStringList titles() const { return windowTitles(pid()); }
 
+    // Save As through its dialog, to the path typed; returns whether the dialog showed.
+    bool saveAs(const QString &path) {
+        xdotool({"key", "alt+l", "a"});
+        if (!QTest::qWaitFor([&] { return titles().contains(u"名前を付けて保存"_qs); }, 10000))
+            return false;
+        xdotool({"type", "--delay", "10", path});
+        xdotool({"key", "Return"});
+        return true;
+    }
+    // Whether the error box shows over the window, from a program still running.
+    bool showsErrorBox(int timeout) {
+        const QStringList windowAndBox{u"ミルフェア"_qs, u"ミルフェア"_qs};
+        return QTest::qWaitFor([&] { return !isRunning() || titles() == windowAndBox; },
+                               timeout) &&
+               isRunning();
+    }
+
 private:
     QProcess program_;
     QString window_;
@@ -115,22 +132,9 @@ void TestSizeLimitXcb::saveOverTheLimitFailsAndTheProgramGoesOn() {
     const QString text = "a text longer than the limit";
     QVERIFY(text.size() > int(sizeLimit));
     xdotool({"type", "--delay", "10", text});
-    xdotool({"key", "alt+l", "a"});
-    QVERIFY(QTest::qWaitFor(
-        [&] { return editor.titles().contains(u"名前を付けて保存"_qs); }, 10000));
     const QString saved = home.filePath("saved.txt");
-    xdotool({"type", "--delay", "10", saved});
-    xdotool({"key", "Return"});
-
-    // The error box over the window, from a program still running.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return !editor.isRunning() ||
-                   editor.titles() ==
-                       QStringList{u"ミルフェア"_qs, u"ミルフェア"_qs};
-        },
-        10000));
-    QVERIFY(editor.isRunning());
+    QVERIFY(editor.saveAs(saved));
+    QVERIFY(editor.showsErrorBox(10000));
     QVERIFY(!QFile::exists(saved));
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -161,11 +165,7 @@ void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
         return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
     };
     xdotool({"type", "--delay", "10", "kept"});
-    xdotool({"key", "alt+l", "a"});
-    QVERIFY(QTest::qWaitFor(
-        [&] { return editor.titles().contains(u"名前を付けて保存"_qs); }, 10000));
-    xdotool({"type", "--delay", "10", saved});
-    xdotool({"key", "Return"});
+    QVERIFY(editor.saveAs(saved));
     QVERIFY(QTest::qWaitFor([&] { return savedHolds("kept"); }, 10000));
 
     const qint64 used = addressSpace(editor.pid());
@@ -173,26 +173,15 @@ void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
     QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
     editor.focus();
     xdotool({"key", "alt+l", "o"});
-    QVERIFY(QTest::qWaitFor(
-        [&] { return editor.titles().contains(u"開く"_qs); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return editor.titles().contains(u"開く"_qs); }, 10000));
     xdotool({"type", "--delay", "10", large});
     xdotool({"key", "Return"});
 
-    // The error box over the window, from a program still running.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return !editor.isRunning() ||
-                   editor.titles() ==
-                       QStringList{u"ミルフェア"_qs, u"ミルフェア"_qs};
-        },
-        20000));
-    QVERIFY(editor.isRunning());
+    QVERIFY(editor.showsErrorBox(20000));
     // The pane keeps its text and its file: typed on and saved where the limit is lifted.
     QVERIFY(limitAddressSpace(editor.pid(), RLIM_INFINITY));
     xdotool({"key", "Return"});
-    QVERIFY(QTest::qWaitFor(
-        [&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; },
-        10000));
+    QVERIFY(QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
     editor.focus();
     xdotool({"key", "ctrl+End"});
     xdotool({"type", "--delay", "10", "!"});

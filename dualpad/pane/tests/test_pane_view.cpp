@@ -53,6 +53,13 @@ void pressKeys(Pane &pane, const QString &keys) {
         QTest::keyClick(&pane, combination.key(), combination.keyboardModifiers());
     }
 }
+// "line 0", "line 1", … one a line.
+QString numberedLines(int count) {
+    QStringList lines;
+    for (int line = 0; line < count; ++line)
+        lines << QStringLiteral("line %1").arg(line);
+    return lines.join(u'\n');
+}
 } // namespace
 
 // What the pane's own view does with the caret, the mouse and large texts.
@@ -152,10 +159,7 @@ void TestPaneView::keysMoveTheCaret() {
 }
 
 void TestPaneView::pagesMoveTheCaretAndTheView() {
-    QStringList lines;
-    for (int line = 0; line < 200; ++line)
-        lines << QStringLiteral("line %1").arg(line);
-    ShownPane shown(lines.join(u'\n'));
+    ShownPane shown(numberedLines(200));
     Pane &pane = shown.pane;
     pane.setCursorPosition(3);
     QTest::keyClick(&pane, Qt::Key_PageDown);
@@ -218,10 +222,7 @@ void TestPaneView::dragsSelect() {
 
 // Held past the pane's edge, a drag goes on scrolling there and selecting what comes into view.
 void TestPaneView::dragsPastTheEdgeScroll() {
-    QStringList lines;
-    for (int line = 0; line < 100; ++line)
-        lines << QStringLiteral("line %1").arg(line);
-    ShownPane shown(lines.join(u'\n'));
+    ShownPane shown(numberedLines(100));
     Pane &pane = shown.pane;
     QTest::mousePress(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(0).center());
     const QPoint below(20, pane.viewport()->height() + 10);
@@ -238,10 +239,7 @@ void TestPaneView::dragsPastTheEdgeScroll() {
 
 // Held near the pane's edge, what is dragged over it scrolls the view there, until it leaves.
 void TestPaneView::dragsNearTheEdgeScroll() {
-    QStringList lines;
-    for (int line = 0; line < 100; ++line)
-        lines << QStringLiteral("line %1").arg(line);
-    ShownPane shown(lines.join(u'\n'));
+    ShownPane shown(numberedLines(100));
     Pane &pane = shown.pane;
     QMimeData dragged;
     dragged.setText(QStringLiteral("dropped"));
