@@ -40,6 +40,12 @@ void PaneLayout::setFont(const QFont &font) {
     font_ = font;
     // Kerning would make a line's width other than the sum of its units' widths.
     font_.setKerning(false);
+#ifndef Q_OS_WIN
+    // Hinting a glyph costs FreeType more than drawing it: a page of Japanese text never shown
+    // before took some 45 ms to paint with hinting and 12 ms without, and looks the same at the
+    // pane's size.
+    font_.setHintingPreference(QFont::PreferNoHinting);
+#endif
     const QFontMetricsF metrics(font_);
     lineHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
     // A tab on a long line is as wide as the distance between a short line's tab stops.
