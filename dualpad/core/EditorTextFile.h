@@ -11,10 +11,10 @@
 // mark that stands for undecodable bytes) is neither read nor written.
 namespace EditorTextFile {
 
-// The largest text a pane holds, in bytes of the file after the reading rules: 64 MiB. A pane
-// still takes typing without a noticeable pause at this size (about 25 ms a key, until idle,
-// with 67 MB of Japanese text; bench/dualpad/run-textfile measures it at 50 MB), and opens it in
-// about 3 s. A larger file is refused by its size before it is read.
+// The largest text a pane holds, in bytes of the file after the reading rules: 64 MiB. At this
+// size, whatever its lines, a pane opens the file to an idle window in about 0.7 s and shows a
+// key, a caret move or a click within 50 ms (bench/dualpad/run-shapes measures every shape). A
+// larger file is refused by its size before it is read.
 inline constexpr qint64 maximumBytes = 64 * 1024 * 1024;
 
 // Line breaks become CR LF (a byte after a lead byte belongs to its character), and the text ends
