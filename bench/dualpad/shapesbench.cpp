@@ -6,7 +6,7 @@
 //     base <MiB>           resident memory with the window showing the file's first 4 KiB, before
 //                          the file is read
 //     open <seconds>       from reading the file until the pane has shown it and the process is
-//                          idle (no 10 ms in which it used more than a fifth of a processor, for
+//                          idle (no 50 ms in which it used more than a fifth of a processor, for
 //                          300 ms)
 //     focused <1|0>        whether the window was active and the pane had the focus at rest
 //     blinks <count>       the pane's paints at rest: a blinking caret paints twice a second
@@ -62,12 +62,12 @@ void print(const char *figure, double value, const QString &note = {}) {
 
 // Runs the event loop until the process has been quiet for a stretch, and gives the
 // milliseconds of `since` at the end of its last busy sample (none: its elapsed time on entry).
-// Work that a pane leaves to timers after a load is part of the load; a caret's blink is too
-// short to count as busy.
+// Work that a pane leaves to timers after a load is part of the load; a caret's blink of a few
+// milliseconds is too short to count as busy.
 double untilQuiet(const QElapsedTimer &since) {
-    constexpr int sampleMilliseconds = 10;
+    constexpr int sampleMilliseconds = 50;
     constexpr double busyShare = 0.2;
-    constexpr int quietSamples = 30;
+    constexpr int quietSamples = 6;
     double lastBusy = since.nsecsElapsed() / 1e6;
     double processor = ProcessFigures::processorSeconds();
     int quiet = 0;
