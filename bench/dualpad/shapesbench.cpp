@@ -152,11 +152,16 @@ public:
 
 private:
     QVariant query(Qt::InputMethodQuery query) const { return pane_->inputMethodQuery(query); }
-    bool hasSelection() const { return query(Qt::ImAnchorPosition).toLongLong() != position(); }
+    // The anchor and the caret's position in the surrounding text are counted from its start.
+    qint64 anchor() const {
+        return position() + query(Qt::ImAnchorPosition).toLongLong() -
+               query(Qt::ImCursorPosition).toLongLong();
+    }
+    bool hasSelection() const { return anchor() != position(); }
 
     // The caret, the selection's other end and where the caret shows, which moves with the view.
     std::tuple<qint64, qint64, QRect> state() const {
-        return std::tuple(position(), query(Qt::ImAnchorPosition).toLongLong(), caretInView());
+        return std::tuple(position(), anchor(), caretInView());
     }
 
     QAbstractScrollArea *pane_;
