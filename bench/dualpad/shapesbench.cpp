@@ -56,7 +56,7 @@ constexpr int idleMilliseconds = 10'000;
 constexpr qsizetype screenfulBytes = 4096;
 
 void print(const char *figure, double value, const QString &note = {}) {
-    std::printf("%s %.2f %s\n", figure, value, qPrintable(note));
+    std::printf("%s %.3f %s\n", figure, value, qPrintable(note));
     std::fflush(stdout);
 }
 
