@@ -3,24 +3,31 @@
 //
 //   shapesbench generate FILE SHAPE BYTES   writes a text of that shape (see TextShapes.h)
 //   shapesbench measure FILE                prints, one a line, as it gets them:
-//     base <MiB>           resident memory with the window showing the file's first 4 KiB
-//     open <seconds>       from reading the file until the pane has shown it and is idle
+//     base <MiB>           resident memory with the window showing the file's first 4 KiB, before
+//                          the file is read
+//     open <seconds>       from reading the file until the pane has shown it and the process is
+//                          idle (no 50 ms in which it used more than a fifth of a processor, for
+//                          300 ms)
+//     focused <1|0>        whether the window was active and the pane had the focus at rest
+//     blinks <count>       the pane's paints at rest: a blinking caret paints twice a second
 //     idle <percent>       processor use over 10 s after that, the caret blinking
-//     resident <MiB>       resident memory then
+//     resident <MiB>       resident memory then, the file's bytes read for the pane dropped
 //     peak <MiB>           peak resident memory until then
-//     key <ms> <where>     a typed character until painted, at the start and at the end
-//     move <ms> <key>      a caret move until painted, for each move that moved the caret
-//     click <ms>           a click half way across the top line that shows, until the caret is
-//                          painted there
-//     reach <1|0> <px> <scroll px> <caret px>
-//                          whether the end of a longest line shows once the caret is there:
-//                          the line's width from the font's advances, how far the horizontal
-//                          scroll bar reaches (its maximum and the view's width) and where the
-//                          caret is (the scroll bar's value and the caret's place in the view)
+//     key <ms> <where>     a typed character until painted: at the start, at the end of a
+//                          longest line and at the end of the text
+//     reach <1|0> <note>   whether the end of a longest line is reached: once the caret is there
+//                          it shows in the view, one character to its left it stands that
+//                          character's advance further left, and a click there puts it there
+//     move <ms> <key>      a caret move until painted, for each move that moved the caret:
+//                          arrows, Home, Page Up and Ctrl+Home from the end of a longest line,
+//                          and the opposite move back
+//     click <ms>           from the end of a longest line, a click half way across the view on
+//                          the line above, until the caret is painted there
 //     delete <ms>          select all, then Delete, until painted
 //     undo <ms>            the undo of that until painted
-// The pane is driven through the keys, the mouse, its scroll bars and its input-method queries
-// only, so that this measures any pane that keeps the window's keys.
+// The pane is driven through the keys, the mouse and its input-method queries only (the caret,
+// the anchor, the caret's rectangle and the text around it), so that this measures any pane that
+// keeps the window's keys.
 #include "ApplicationSetup.h"
 #include "CodePage.h"
 #include "EditorTextFile.h"
@@ -35,11 +42,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QHash>
-#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <tuple>
@@ -50,8 +56,37 @@ constexpr int idleMilliseconds = 10'000;
 constexpr qsizetype screenfulBytes = 4096;
 
 void print(const char *figure, double value, const QString &note = {}) {
-    std::printf("%s %.2f %s\n", figure, value, qPrintable(note));
+    std::printf("%s %.3f %s\n", figure, value, qPrintable(note));
     std::fflush(stdout);
+}
+
+// Runs the event loop until the process has been quiet for a stretch, and gives the
+// milliseconds of `since` at the end of its last busy sample (none: its elapsed time on entry).
+// Work that a pane leaves to timers after a load is part of the load; a caret's blink of a few
+// milliseconds is too short to count as busy.
+double untilQuiet(const QElapsedTimer &since) {
+    constexpr int sampleMilliseconds = 50;
+    constexpr double busyShare = 0.2;
+    constexpr int quietSamples = 6;
+    double lastBusy = since.nsecsElapsed() / 1e6;
+    double processor = ProcessFigures::processorSeconds();
+    int quiet = 0;
+    QEventLoop loop;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const double now = ProcessFigures::processorSeconds();
+        if (now - processor > busyShare * sampleMilliseconds / 1e3) {
+            lastBusy = since.nsecsElapsed() / 1e6;
+            quiet = 0;
+        } else if (++quiet == quietSamples) {
+            loop.quit();
+        }
+        processor = now;
+    });
+    sampler.setTimerType(Qt::PreciseTimer);
+    sampler.start(sampleMilliseconds);
+    loop.exec();
+    return lastBusy;
 }
 
 // Times what the pane does for a key or a click until the paint that shows it.
@@ -60,6 +95,8 @@ public:
     explicit Measurement(QAbstractScrollArea *pane)
         : pane_(pane)
         , paints_(pane->viewport()) {}
+
+    int paints() const { return paints_.paints(); }
 
     void waitUntilIdle() const {
         for (int round = 0; round < 3; ++round) {
@@ -90,40 +127,46 @@ public:
             [this, key, modifiers] { QTest::keyClick(pane_, Qt::Key(key), modifiers); });
     }
 
+    double click(const QPoint &inView) const {
+        return untilShown([this, inView] {
+            QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {}, inView);
+        });
+    }
+
+    qint64 position() const { return query(Qt::ImAbsolutePosition).toLongLong(); }
+    QString surroundingText() const { return query(Qt::ImSurroundingText).toString(); }
+
     QRect caretInView() const {
-        return pane_->inputMethodQuery(Qt::ImCursorRectangle)
-            .toRect()
-            .translated(-pane_->viewport()->pos());
+        return query(Qt::ImCursorRectangle).toRect().translated(-pane_->viewport()->pos());
+    }
+
+    // The caret to the end of a longest line: every line of a generated text but the last is of
+    // the same length, and the last is no longer. Where it is there already, nothing is pressed.
+    void toLongestLineEnd(qint64 lineEnd = -1) const {
+        if (lineEnd >= 0 && position() == lineEnd && !hasSelection())
+            return;
+        key(Qt::Key_End, Qt::ControlModifier);
+        key(Qt::Key_Up);
+        key(Qt::Key_End);
     }
 
 private:
-    // The caret, the selection's other end and the view.
-    std::tuple<qint64, qint64, int, int> state() const {
-        return std::tuple(pane_->inputMethodQuery(Qt::ImAbsolutePosition).toLongLong(),
-                          pane_->inputMethodQuery(Qt::ImAnchorPosition).toLongLong(),
-                          pane_->horizontalScrollBar()->value(),
-                          pane_->verticalScrollBar()->value());
+    QVariant query(Qt::InputMethodQuery query) const { return pane_->inputMethodQuery(query); }
+    // The anchor and the caret's position in the surrounding text are counted from its start.
+    qint64 anchor() const {
+        return position() + query(Qt::ImAnchorPosition).toLongLong() -
+               query(Qt::ImCursorPosition).toLongLong();
+    }
+    bool hasSelection() const { return anchor() != position(); }
+
+    // The caret, the selection's other end and where the caret shows, which moves with the view.
+    std::tuple<qint64, qint64, QRect> state() const {
+        return std::tuple(position(), anchor(), caretInView());
     }
 
     QAbstractScrollArea *pane_;
     PaintCounter paints_;
 };
-
-// The width of a text added up from the advances of its characters in floating point, apart
-// from the text layout, whose coordinates may end short of it.
-double widthOf(const QString &text, const QFont &font) {
-    const QFontMetricsF metrics(font);
-    QHash<char32_t, double> advances;
-    double width = 0;
-    for (const char32_t character : QStringView(text).toUcs4()) {
-        auto advance = advances.constFind(character);
-        if (advance == advances.cend())
-            advance = advances.insert(character,
-                                      metrics.horizontalAdvance(QString::fromUcs4(&character, 1)));
-        width += *advance;
-    }
-    return width;
-}
 
 // A figure of something shown; where nothing changed (a move that cannot go further, a key the
 // full pane refuses) there is none.
@@ -132,26 +175,112 @@ void printShown(const char *figure, double milliseconds, const QString &note = {
         print(figure, milliseconds, note);
 }
 
-// The caret to the end of a longest line: every line of a generated text but the last is of the
-// same length, and the last is no longer. Prints whether that end shows where the line ends.
-void reachLongestLine(const Measurement &measurement, QAbstractScrollArea *pane) {
-    measurement.key(Qt::Key_End, Qt::ControlModifier);
-    measurement.key(Qt::Key_Up);
-    measurement.key(Qt::Key_End);
-    const QString line = pane->inputMethodQuery(Qt::ImSurroundingText).toString();
-    const double width = widthOf(line, pane->font());
+// With the caret at the end of a longest line, whether that end is reached: the caret shows in
+// the view, one character to the left it stands that character's advance further left, and a
+// click at that place puts it there. A layout whose coordinates end short of the line fails
+// one of these. Leaves the caret at the line's end. Prints reach and says which failed.
+void reachLineEnd(const Measurement &measurement, QAbstractScrollArea *pane) {
+    const qint64 lineEnd = measurement.position();
+    const QRect atEnd = measurement.caretInView();
+    const bool shown = pane->viewport()->rect().intersects(atEnd);
+    const QString line = measurement.surroundingText();
+    if (line.isEmpty()) {
+        print("reach", shown ? 1 : 0, shown ? u"empty line shown"_qs : u"empty line not shown"_qs);
+        return;
+    }
+    const qsizetype lastLength = line.back().isLowSurrogate() && line.size() > 1 ? 2 : 1;
+    const double advance = QFontMetricsF(pane->font()).horizontalAdvance(line.right(lastLength));
+    measurement.key(Qt::Key_Left);
+    const qint64 before = measurement.position();
+    const QRect beforeEnd = measurement.caretInView();
+    const double step = atEnd.x() - beforeEnd.x();
+    const bool placed = std::abs(step - advance) <= std::max(2.0, advance / 4);
+    measurement.key(Qt::Key_Right);
+    measurement.click(QPoint(beforeEnd.x() + int(advance / 4), beforeEnd.center().y()));
+    const qint64 clicked = measurement.position();
+    measurement.toLongestLineEnd(lineEnd);
+    print("reach", shown && placed && clicked == before ? 1 : 0,
+          QStringLiteral("at %1: caret %2 the view at x %3, %4 px from the character before "
+                         "(advance %5 px); a click there gave %6 for %7")
+              .arg(lineEnd)
+              .arg(shown ? u"in"_qs : u"outside"_qs)
+              .arg(atEnd.x())
+              .arg(step)
+              .arg(advance, 0, 'f', 1)
+              .arg(clicked)
+              .arg(before));
+}
+
+// The window with a screenful of the file, before the file is read, is the yardstick for
+// memory, so that the fonts and glyphs every text needs are not counted against the file.
+double baseMemory(Pane *pane, const QString &file, const Measurement &measurement) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("could not read %s", qPrintable(file));
+    pane->setBytes(in.read(screenfulBytes));
+    measurement.waitUntilIdle();
+    return ProcessFigures::statusKiB("VmRSS:") / 1024.0;
+}
+
+// Reads the file into the pane as the window's Open does, and drops the bytes read, as that
+// does. The seconds until shown and the process is quiet.
+double open(Pane *pane, const QString &file, const Measurement &measurement) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+        const auto read = EditorTextFile::read(file, pane->codePage());
+        if (!read.failure.isEmpty() || !pane->setBytes(read.bytes))
+            qFatal("could not open %s", qPrintable(file));
+    }
+    measurement.waitUntilIdle();
+    return untilQuiet(timer) / 1e3;
+}
+
+// Processor use at rest, in an event loop of its own, which sleeps until the caret's timer wakes
+// it, as the window's would; a test's wait wakes every few milliseconds.
+void rest(const QWidget &window, const QWidget *pane, const Measurement &measurement) {
+    print("focused", window.isActiveWindow() && QApplication::focusWidget() == pane ? 1 : 0);
+    const int paintsBefore = measurement.paints();
+    const double processorBefore = ProcessFigures::processorSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer::singleShot(idleMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double processor = ProcessFigures::processorSeconds() - processorBefore;
+    print("blinks", measurement.paints() - paintsBefore);
+    print("idle", 100 * processor / (timer.nsecsElapsed() / 1e9));
+}
+
+// Every caret move in pairs, the first from the end of a longest line and the second back, so
+// that each starts far along that line or goes there: End from the line's start, Ctrl+End from
+// the text's.
+void moves(const Measurement &measurement) {
+    using Move = std::pair<const char *, std::pair<int, Qt::KeyboardModifiers>>;
+    const std::pair<Move, Move> pairs[] = {
+        {{"Left", {Qt::Key_Left, {}}}, {"Right", {Qt::Key_Right, {}}}},
+        {{"Up", {Qt::Key_Up, {}}}, {"Down", {Qt::Key_Down, {}}}},
+        {{"Home", {Qt::Key_Home, {}}}, {"End", {Qt::Key_End, {}}}},
+        {{"PageUp", {Qt::Key_PageUp, {}}}, {"PageDown", {Qt::Key_PageDown, {}}}},
+        {{"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}},
+         {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}}},
+    };
+    const qint64 lineEnd = measurement.position();
+    for (const auto &pair : pairs) {
+        measurement.toLongestLineEnd(lineEnd);
+        for (const auto &[name, key] : {pair.first, pair.second})
+            printShown("move", measurement.key(key.first, key.second), QString::fromLatin1(name));
+    }
+    measurement.toLongestLineEnd(lineEnd);
+}
+
+// From the end of a longest line, a click half way across the view on the line above, or on
+// that line where it is the top one that shows: far along a long line wherever there is one.
+double clickFarAlong(const Measurement &measurement, const QAbstractScrollArea *pane) {
     const QRect caret = measurement.caretInView();
-    const QScrollBar *across = pane->horizontalScrollBar();
-    const double scrollReach = double(across->maximum()) + pane->viewport()->width();
-    const double caretAt = double(across->value()) + caret.x();
-    const double tolerance = 0.02 * width + 20;
-    const bool reached = pane->viewport()->rect().intersects(caret) &&
-                         scrollReach >= width - tolerance && std::abs(caretAt - width) <= tolerance;
-    print("reach", reached ? 1 : 0,
-          QStringLiteral("%1 %2 %3")
-              .arg(qint64(width))
-              .arg(qint64(scrollReach))
-              .arg(qint64(caretAt)));
+    const int above = caret.center().y() - caret.height();
+    return measurement.click(
+        QPoint(pane->viewport()->width() / 2, above >= 0 ? above : caret.center().y()));
 }
 
 int measure(const QString &file) {
@@ -165,64 +294,26 @@ int measure(const QString &file) {
     auto *pane = window.findChild<Pane *>(QStringLiteral("Memo1"));
     pane->setFocus();
     const Measurement measurement(pane);
-    const auto read = EditorTextFile::read(file, pane->codePage());
-    if (!read.failure.isEmpty())
-        qFatal("could not read %s", qPrintable(file));
-    // The window showing a screenful of the text is the yardstick for memory, so that the
-    // fonts and glyphs every text needs are not counted against the file.
-    pane->setBytes(read.bytes.left(screenfulBytes));
-    measurement.waitUntilIdle();
-    print("base", ProcessFigures::statusKiB("VmRSS:") / 1024.0);
-
-    QElapsedTimer timer;
-    timer.start();
-    if (!pane->setBytes(read.bytes))
-        qFatal("could not open %s", qPrintable(file));
-    measurement.waitUntilIdle();
-    print("open", timer.nsecsElapsed() / 1e9);
-
-    // An event loop of its own, which sleeps until the caret's timer wakes it, as the window's
-    // would; a test's wait wakes every few milliseconds.
-    const double processorBefore = ProcessFigures::processorSeconds();
-    timer.restart();
-    QEventLoop rest;
-    QTimer::singleShot(idleMilliseconds, &rest, &QEventLoop::quit);
-    rest.exec();
-    print("idle", 100 * (ProcessFigures::processorSeconds() - processorBefore) /
-                      (timer.nsecsElapsed() / 1e9));
+    print("base", baseMemory(pane, file, measurement));
+    print("open", open(pane, file, measurement));
+    rest(window, pane, measurement);
     print("resident", ProcessFigures::statusKiB("VmRSS:") / 1024.0);
     print("peak", ProcessFigures::statusKiB("VmHWM:") / 1024.0);
 
     printShown("key", measurement.key(Qt::Key_A), QStringLiteral("start"));
-    printShown("move", measurement.key(Qt::Key_End, Qt::ControlModifier),
-               QStringLiteral("Ctrl+End"));
+    measurement.toLongestLineEnd();
+    reachLineEnd(measurement, pane);
+    moves(measurement);
+    printShown("click", clickFarAlong(measurement, pane));
+    measurement.toLongestLineEnd();
+    printShown("key", measurement.key(Qt::Key_A), QStringLiteral("longest-line-end"));
+    measurement.key(Qt::Key_End, Qt::ControlModifier);
     printShown("key", measurement.key(Qt::Key_A), QStringLiteral("end"));
-    const std::pair<const char *, std::pair<int, Qt::KeyboardModifiers>> moves[] = {
-        {"Home", {Qt::Key_Home, {}}},
-        {"End", {Qt::Key_End, {}}},
-        {"Left", {Qt::Key_Left, {}}},
-        {"Right", {Qt::Key_Right, {}}},
-        {"Up", {Qt::Key_Up, {}}},
-        {"Down", {Qt::Key_Down, {}}},
-        {"PageUp", {Qt::Key_PageUp, {}}},
-        {"PageDown", {Qt::Key_PageDown, {}}},
-        {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}},
-        {"Ctrl+End", {Qt::Key_End, Qt::ControlModifier}},
-    };
-    for (const auto &[name, key] : moves)
-        printShown("move", measurement.key(key.first, key.second), QString::fromLatin1(name));
-    // On the top line that shows, half way across.
-    const QPoint clicked(pane->viewport()->width() / 2, 4 + pane->fontMetrics().height() / 2);
-    printShown("click", measurement.untilShown([pane, clicked] {
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, clicked);
-    }));
 
-    reachLongestLine(measurement, pane);
-
-    timer.restart();
-    measurement.key(Qt::Key_A, Qt::ControlModifier);
-    measurement.key(Qt::Key_Delete);
-    print("delete", timer.nsecsElapsed() / 1e6);
+    const double selected = measurement.key(Qt::Key_A, Qt::ControlModifier);
+    const double deleted = measurement.key(Qt::Key_Delete);
+    if (selected >= 0 && deleted >= 0)
+        print("delete", selected + deleted);
     printShown("undo", measurement.key(Qt::Key_Z, Qt::ControlModifier));
     pane->setModified(false);
     return 0;
