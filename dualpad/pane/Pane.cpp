@@ -857,7 +857,9 @@ bool Pane::deleteByKey(QKeyEvent *event) {
         if (other < 0 || other == position_)
             return true;
         const qsizetype start = std::min(other, position_);
-        replaceRange(start, std::abs(other - position_), {}, {}, kind);
+        const qsizetype end = std::max(other, position_);
+        // Measured, so that a full pane need not count its whole text again at the next key.
+        replaceRange(start, end - start, {}, {}, kind, bytesIn(start, end));
         return true;
     }
     replaceSelection({}, {}, kind);
