@@ -112,6 +112,7 @@ private slots:
     void insertsBeyondTheMaximumAreRefusedWhole_data();
     void insertsBeyondTheMaximumAreRefusedWhole();
     void textBroughtBackByUndoCountsTowardsTheMaximum();
+    void halvesOfAPairJoinedByEditsStayWithinTheMaximum();
     void equalBytesLeaveThePaneUntouched();
     void otherBytesReplaceTheText();
     void aLoadedFileTakesNoBytesFromTheOneBefore_data();
@@ -441,6 +442,21 @@ void TestPane::textBroughtBackByUndoCountsTowardsTheMaximum() {
     QTest::keyClick(&pane, Qt::Key_Backspace);
     QTest::keyClicks(&pane, "xy");
     QCOMPARE(pane.bytes(), QByteArray("abcdefgx"));
+}
+
+// Two halves of a surrogate pair put in one at a time (by an input method or a reader) are one
+// character once they meet, of other bytes than the two halves alone: in UTF-8 four, not two.
+void TestPane::halvesOfAPairJoinedByEditsStayWithinTheMaximum() {
+    Pane pane;
+    pane.setCodePage(CodePage(utf8));
+    pane.setMaximumBytes(8);
+    pane.show();
+    pane.setBytes("abcdef");
+    pane.moveCursor(QTextCursor::End);
+    for (const char16_t half : {u'\xd83d', u'\xde00', u'\xd83d', u'\xde00'})
+        commitInput(pane, QString(QChar(half)));
+    QEXPECT_FAIL("", "an insert is measured alone, without the half of a pair it joins", Continue);
+    QVERIFY2(pane.bytes().size() <= 8, pane.bytes().toHex(' '));
 }
 
 void TestPane::equalBytesLeaveThePaneUntouched() {
