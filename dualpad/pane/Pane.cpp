@@ -753,15 +753,15 @@ bool Pane::canInsertFromMimeData(const QMimeData *source) const {
     return source->hasFormat(bytesMimeType()) || (source->hasText() && !source->text().isEmpty());
 }
 
-void Pane::insertFromMimeData(const QMimeData *source) {
+bool Pane::insertFromMimeData(const QMimeData *source) {
     ExactText::Decoded decoded;
     if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
         decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
     else if (source->hasText())
         decoded.text = asPaneText(source->text());
     else
-        return;
-    replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+        return false;
+    return replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
 }
 
 // Keys
@@ -1215,8 +1215,11 @@ void Pane::dropEvent(QDropEvent *event) {
         return;
     }
     setCursorPosition(at);
-    insertFromMimeData(event->mimeData());
-    event->acceptProposedAction();
+    // A refused drop is ignored, so that a move leaves the text in the pane it came from.
+    if (insertFromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 // The selection moved to another place of the pane, as one edit of the text between, which
