@@ -527,11 +527,15 @@ void Pane::ensureCursorVisible() {
     const double x = caretX();
     updateScrollBars();
     QScrollBar *across = horizontalScrollBar();
+    // A line can be wider than the bar's int reaches: the view then goes as far as it can.
+    const auto scrollTo = [across](double value) {
+        across->setValue(int(std::clamp(value, 0.0, double(std::numeric_limits<int>::max()))));
+    };
     const double shownX = margin + x - across->value();
     if (shownX < margin)
-        across->setValue(int(std::floor(x)));
+        scrollTo(std::floor(x));
     else if (shownX + cursorWidth() + margin > viewport()->width())
-        across->setValue(int(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width())));
+        scrollTo(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width()));
 }
 
 // The vertical scroll bar counts lines, the horizontal one pixels up to the widest line, or to
