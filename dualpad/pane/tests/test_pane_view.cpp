@@ -344,6 +344,7 @@ void TestPaneView::hugeTextsLoadAndReachTheirEnd() {
     pressKeys(pane, keys);
     const qsizetype end = pane.textLength();
     QCOMPARE(pane.cursorPosition(), end);
+    QCOMPARE(pane.horizontalScrollBar()->value(), pane.horizontalScrollBar()->maximum());
     QEXPECT_FAIL("one line of tabs, wider than 2^31 pixels",
                  "the horizontal scroll bar counts pixels in an int", Abort);
     QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
