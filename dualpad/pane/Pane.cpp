@@ -527,11 +527,15 @@ void Pane::ensureCursorVisible() {
     const double x = caretX();
     updateScrollBars();
     QScrollBar *across = horizontalScrollBar();
+    // A line can be wider than the bar's int reaches: the view then goes as far as it can.
+    const auto scrollTo = [across](double value) {
+        across->setValue(int(std::clamp(value, 0.0, double(std::numeric_limits<int>::max()))));
+    };
     const double shownX = margin + x - across->value();
     if (shownX < margin)
-        across->setValue(int(std::floor(x)));
+        scrollTo(std::floor(x));
     else if (shownX + cursorWidth() + margin > viewport()->width())
-        across->setValue(int(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width())));
+        scrollTo(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width()));
 }
 
 // The vertical scroll bar counts lines, the horizontal one pixels up to the widest line, or to
@@ -753,15 +757,15 @@ bool Pane::canInsertFromMimeData(const QMimeData *source) const {
     return source->hasFormat(bytesMimeType()) || (source->hasText() && !source->text().isEmpty());
 }
 
-void Pane::insertFromMimeData(const QMimeData *source) {
+bool Pane::insertFromMimeData(const QMimeData *source) {
     ExactText::Decoded decoded;
     if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
         decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
     else if (source->hasText())
         decoded.text = asPaneText(source->text());
     else
-        return;
-    replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+        return false;
+    return replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
 }
 
 // Keys
@@ -857,7 +861,9 @@ bool Pane::deleteByKey(QKeyEvent *event) {
         if (other < 0 || other == position_)
             return true;
         const qsizetype start = std::min(other, position_);
-        replaceRange(start, std::abs(other - position_), {}, {}, kind);
+        const qsizetype end = std::max(other, position_);
+        // Measured, so that a full pane need not count its whole text again at the next key.
+        replaceRange(start, end - start, {}, {}, kind, bytesIn(start, end));
         return true;
     }
     replaceSelection({}, {}, kind);
@@ -1213,8 +1219,11 @@ void Pane::dropEvent(QDropEvent *event) {
         return;
     }
     setCursorPosition(at);
-    insertFromMimeData(event->mimeData());
-    event->acceptProposedAction();
+    // A refused drop is ignored, so that a move leaves the text in the pane it came from.
+    if (insertFromMimeData(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 // The selection moved to another place of the pane, as one edit of the text between, which

@@ -145,7 +145,8 @@ protected:
 
     virtual QMimeData *createMimeDataFromSelection() const;
     virtual bool canInsertFromMimeData(const QMimeData *source) const;
-    virtual void insertFromMimeData(const QMimeData *source);
+    // Whether the text went in: text that would take the pane past its maximum does not.
+    virtual bool insertFromMimeData(const QMimeData *source);
 
 private:
     friend class PrimarySelection;

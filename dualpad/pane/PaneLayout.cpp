@@ -11,6 +11,10 @@ namespace {
 // Units laid out on either side of what shows of a long line, so that a glyph cut by the edge of
 // the pane is shaped whole.
 constexpr qsizetype pieceMargin = 8;
+// The most units of a long line laid out at once: more than could show side by side, but a bound
+// where the units have no width (combining marks, joiners), which would otherwise show the whole
+// line in one piece and lay it out whole.
+constexpr qsizetype largestPiece = 4096;
 // Units looked at on either side of the caret for the next character or word on a long line.
 constexpr qsizetype moveWindow = 1024;
 // Layouts kept: a few screenfuls of lines.
@@ -88,8 +92,9 @@ PaneLayout::Window PaneLayout::windowAround(qsizetype line, qsizetype first, qsi
 }
 
 PaneLayout::Window PaneLayout::shownPiece(qsizetype line) const {
-    return windowAround(line, text_.columnAt(line, shownLeft_) - pieceMargin,
-                        text_.columnAt(line, shownLeft_ + shownWidth_) + pieceMargin);
+    const qsizetype first = text_.columnAt(line, shownLeft_) - pieceMargin;
+    const qsizetype end = text_.columnAt(line, shownLeft_ + shownWidth_) + pieceMargin;
+    return windowAround(line, first, std::min(end, std::max<qsizetype>(first, 0) + largestPiece));
 }
 
 PaneLayout::Row &PaneLayout::rowFor(qsizetype line) {

@@ -112,6 +112,7 @@ private slots:
     void insertsBeyondTheMaximumAreRefusedWhole_data();
     void insertsBeyondTheMaximumAreRefusedWhole();
     void textBroughtBackByUndoCountsTowardsTheMaximum();
+    void halvesOfAPairJoinedByEditsStayWithinTheMaximum();
     void equalBytesLeaveThePaneUntouched();
     void otherBytesReplaceTheText();
     void aLoadedFileTakesNoBytesFromTheOneBefore_data();
@@ -378,6 +379,8 @@ void TestPane::insertsBeyondTheMaximumAreRefusedWhole_data() {
     row("Backspace in a full pane", "abcdefgh", 8, 8, "key", "\b", "abcdefg");
     row("input method to the maximum", "abcdef", 6, 6, "input method", u"あ"_qs, "abcdef\x82\xa0");
     row("input method past it", "abcdefg", 7, 7, "input method", u"あ"_qs, {});
+    row("drop to the maximum", "abcde", 5, 5, "drop", "fgh", "abcdefgh");
+    row("drop past it", "abcde", 5, 5, "drop", "fghi", {});
 }
 
 // The pane holds no more than its maximum, whatever inserts the text, measured in bytes of the
@@ -407,6 +410,17 @@ void TestPane::insertsBeyondTheMaximumAreRefusedWhole() {
         pane.paste();
     } else if (how == u"input method") {
         commitInput(pane, inserted);
+    } else if (how == u"drop") {
+        // A move from elsewhere: the source removes its text only where the drop is accepted.
+        QMimeData data;
+        data.setText(inserted);
+        const QPoint at = pane.rectOf(position).center();
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(pane.viewport(), &enter);
+        QDropEvent dropped(at, actions, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(pane.viewport(), &dropped);
+        QCOMPARE(dropped.isAccepted(), !saved.isEmpty());
     } else {
         const QMap<QString, Qt::Key> keys{{"\r", Qt::Key_Return}, {"\b", Qt::Key_Backspace}};
         pressKey(pane, keys.value(inserted, Qt::Key_unknown),
@@ -441,6 +455,21 @@ void TestPane::textBroughtBackByUndoCountsTowardsTheMaximum() {
     QTest::keyClick(&pane, Qt::Key_Backspace);
     QTest::keyClicks(&pane, "xy");
     QCOMPARE(pane.bytes(), QByteArray("abcdefgx"));
+}
+
+// Two halves of a surrogate pair put in one at a time (by an input method or a reader) are one
+// character once they meet, of other bytes than the two halves alone: in UTF-8 four, not two.
+void TestPane::halvesOfAPairJoinedByEditsStayWithinTheMaximum() {
+    Pane pane;
+    pane.setCodePage(CodePage(utf8));
+    pane.setMaximumBytes(8);
+    pane.show();
+    pane.setBytes("abcdef");
+    pane.moveCursor(QTextCursor::End);
+    for (const char16_t half : {u'\xd83d', u'\xde00', u'\xd83d', u'\xde00'})
+        commitInput(pane, QString(QChar(half)));
+    QEXPECT_FAIL("", "an insert is measured alone, without the half of a pair it joins", Continue);
+    QVERIFY2(pane.bytes().size() <= 8, pane.bytes().toHex(' '));
 }
 
 void TestPane::equalBytesLeaveThePaneUntouched() {

@@ -31,14 +31,18 @@ private slots:
         QTest::addColumn<qsizetype>("at");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<qsizetype>("targetMaximum");
+        const qsizetype roomy = 100;
         QTest::newRow("moved forwards within the pane") << false << qsizetype(13) << "one three two"
-                                                        << "";
+                                                        << "" << roomy;
         QTest::newRow("moved backwards within the pane") << false << qsizetype(0) << " twoone three"
-                                                         << "";
+                                                         << "" << roomy;
         QTest::newRow("into its own selection") << false << qsizetype(5) << "one two three"
-                                                << "";
+                                                << "" << roomy;
         QTest::newRow("moved into the other pane") << true << qsizetype(1) << "one three"
-                                                   << "[ two]";
+                                                   << "[ two]" << roomy;
+        QTest::newRow("moved into a pane without room") << true << qsizetype(1) << "one two three"
+                                                        << "[]" << qsizetype(4);
     }
 
     void dragsMoveOrCopyTheSelection() {
@@ -46,6 +50,7 @@ private slots:
         QFETCH(qsizetype, at);
         QFETCH(QString, source);
         QFETCH(QString, target);
+        QFETCH(qsizetype, targetMaximum);
         QWidget window;
         Pane left(&window);
         Pane right(&window);
@@ -53,6 +58,7 @@ private slots:
         right.setGeometry(0, 120, 300, 100);
         left.setPlainText(QStringLiteral("one two three"));
         right.setPlainText(QStringLiteral("[]"));
+        right.setMaximumBytes(targetMaximum);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();

@@ -323,6 +323,7 @@ void TestPaneView::hugeTextsLoadAndReachTheirEnd_data() {
         breaks.append("\r\n");
     QTest::newRow("all line breaks") << breaks << "Ctrl+End";
     QTest::newRow("one line") << QByteArray(size, 'w') << "End";
+    QTest::newRow("one line of tabs, wider than 2^31 pixels") << QByteArray(size, '\t') << "End";
 }
 
 // The largest texts the pane holds, of either extreme shape: their end is reached by keys and
@@ -341,6 +342,9 @@ void TestPaneView::hugeTextsLoadAndReachTheirEnd() {
     pressKeys(pane, keys);
     const qsizetype end = pane.textLength();
     QCOMPARE(pane.cursorPosition(), end);
+    QCOMPARE(pane.horizontalScrollBar()->value(), pane.horizontalScrollBar()->maximum());
+    QEXPECT_FAIL("one line of tabs, wider than 2^31 pixels",
+                 "the horizontal scroll bar counts pixels in an int", Abort);
     QVERIFY(pane.viewport()->rect().contains(pane.cursorRect()));
     pane.setCursorPosition(end - 1);
     QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.rectOf(end).center());
