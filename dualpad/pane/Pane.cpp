@@ -294,8 +294,8 @@ void Pane::selectAll() {
 }
 
 void Pane::placeCaret(qsizetype anchor, qsizetype position) {
-    anchor = std::clamp<qsizetype>(anchor, 0, text_.size());
-    position = std::clamp<qsizetype>(position, 0, text_.size());
+    anchor = offPairMiddle(std::clamp<qsizetype>(anchor, 0, text_.size()), -1);
+    position = offPairMiddle(std::clamp<qsizetype>(position, 0, text_.size()), -1);
     if (anchor == anchor_ && position == position_)
         return;
     const qsizetype oldAnchor = anchor_;
@@ -305,6 +305,15 @@ void Pane::placeCaret(qsizetype anchor, qsizetype position) {
     text_.closeStep();
     noteCaretChange(oldAnchor, oldPosition);
     caretMoved();
+}
+
+// The place before (direction -1) or after (+1) the character whose two halves the position
+// would part: the caret never stands between them, so that no edit or selection parts them.
+qsizetype Pane::offPairMiddle(qsizetype position, int direction) const {
+    if (position <= 0 || position >= text_.size() || !text_.at(position).isLowSurrogate() ||
+        !text_.at(position - 1).isHighSurrogate())
+        return position;
+    return position + (direction < 0 ? -1 : 1);
 }
 
 void Pane::noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition) {
@@ -623,6 +632,33 @@ qsizetype Pane::byteSize(const QString &text, const QList<ExactText::Span> &span
     return ExactText::encode(text, spans, codePage_).size();
 }
 
+// What the text adds to the file in place of the selection: a half of a pair beside it that it
+// makes whole is measured with it, less what that half measured alone.
+qsizetype Pane::addedBytes(const QString &inserted, const QList<ExactText::Span> &spans) const {
+    const qsizetype start = selectionStart();
+    const qsizetype end = selectionEnd();
+    const bool joinsBefore = start > 0 && !inserted.isEmpty() && inserted.front().isLowSurrogate() &&
+                             text_.at(start - 1).isHighSurrogate();
+    const bool joinsAfter = end < text_.size() && !inserted.isEmpty() &&
+                            inserted.back().isHighSurrogate() && text_.at(end).isLowSurrogate();
+    if (!joinsBefore && !joinsAfter)
+        return byteSize(inserted, spans);
+    QString joined = inserted;
+    QList<ExactText::Span> shifted = spans;
+    qsizetype alone = 0;
+    if (joinsBefore) {
+        joined.prepend(text_.at(start - 1));
+        for (ExactText::Span &span : shifted)
+            ++span.position;
+        alone += byteSize(QString(text_.at(start - 1)), {});
+    }
+    if (joinsAfter) {
+        joined.append(text_.at(end));
+        alone += byteSize(QString(text_.at(end)), {});
+    }
+    return byteSize(joined, shifted) - alone;
+}
+
 qsizetype Pane::bytesIn(qsizetype start, qsizetype end) const {
     const qsizetype length = end - start;
     return byteSize(text_.text(start, length),
@@ -650,7 +686,7 @@ bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
 // Puts the text in place of the selection if the pane has room for it; returns whether it did.
 bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
                             PaneText::Kind kind) {
-    const qsizetype insertedBytes = byteSize(inserted, spans);
+    const qsizetype insertedBytes = addedBytes(inserted, spans);
     qsizetype selectedBytes = -1;
     if (!fits(insertedBytes, selectedBytes))
         return false;
@@ -679,8 +715,9 @@ void Pane::replaceRange(qsizetype position, qsizetype removed, const QString &in
 void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype position) {
     const qsizetype oldAnchor = anchor_;
     const qsizetype oldPosition = position_;
-    anchor_ = anchor;
-    position_ = position;
+    // A half typed before the other half of its pair goes with it.
+    anchor_ = offPairMiddle(anchor, 1);
+    position_ = offPairMiddle(position, 1);
     goalX_ = -1;
     layout_.clear();
     widest_ = text_.widestLine();

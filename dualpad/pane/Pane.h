@@ -177,6 +177,7 @@ private:
     void updateScrollBars();
     void updateShownWidth();
     void placeCaret(qsizetype anchor, qsizetype position);
+    qsizetype offPairMiddle(qsizetype position, int direction) const;
     void noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition);
     void caretMoved();
     void restartBlink();
@@ -192,6 +193,7 @@ private:
     QByteArray bytesBetween(qsizetype start, qsizetype end) const;
     qsizetype byteSize(const QString &text, const QList<ExactText::Span> &spans) const;
     qsizetype bytesIn(qsizetype start, qsizetype end) const;
+    qsizetype addedBytes(const QString &inserted, const QList<ExactText::Span> &spans) const;
     bool fits(qsizetype insertedBytes, qsizetype &selectedBytes);
     bool replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
                           PaneText::Kind kind);

@@ -113,6 +113,8 @@ private slots:
     void insertsBeyondTheMaximumAreRefusedWhole();
     void textBroughtBackByUndoCountsTowardsTheMaximum();
     void halvesOfAPairJoinedByEditsStayWithinTheMaximum();
+    void aSelectionNeverPartsAPair_data();
+    void aSelectionNeverPartsAPair();
     void equalBytesLeaveThePaneUntouched();
     void otherBytesReplaceTheText();
     void aLoadedFileTakesNoBytesFromTheOneBefore_data();
@@ -468,8 +470,33 @@ void TestPane::halvesOfAPairJoinedByEditsStayWithinTheMaximum() {
     pane.moveCursor(QTextCursor::End);
     for (const char16_t half : {u'\xd83d', u'\xde00', u'\xd83d', u'\xde00'})
         commitInput(pane, QString(QChar(half)));
-    QEXPECT_FAIL("", "an insert is measured alone, without the half of a pair it joins", Continue);
     QVERIFY2(pane.bytes().size() <= 8, pane.bytes().toHex(' '));
+}
+
+void TestPane::aSelectionNeverPartsAPair_data() {
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("932") << cp932 << QByteArray("\r\n?\r\nx"); // a character the code page lacks
+    QTest::newRow("UTF-8") << utf8 << QByteArray("\r\n\xf0\x9f\x98\x80\r\nx");
+}
+
+// A selection asked to end between the halves of a character ends before it, so that cutting and
+// pasting it back gives the same bytes.
+void TestPane::aSelectionNeverPartsAPair() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, bytes);
+    Pane pane;
+    pane.setCodePage(CodePage(codePage));
+    for (const auto &[anchor, position] : {std::pair{1, 2}, std::pair{2, 4}, std::pair{4, 2}}) {
+        pane.setPlainText(u"\n\U0001F600\nx"_qs);
+        const QByteArray before = pane.bytes();
+        QCOMPARE(before, bytes);
+        pane.setSelection(anchor, position);
+        QVERIFY(pane.selectionStart() != 2 && pane.selectionEnd() != 2);
+        pane.cut();
+        pane.paste();
+        QCOMPARE(pane.bytes(), before);
+    }
 }
 
 void TestPane::equalBytesLeaveThePaneUntouched() {
