@@ -447,6 +447,20 @@ std::optional<PaneText::Change> PaneText::redo() {
     return change;
 }
 
+std::optional<PaneText::Change> PaneText::nextUndo() const {
+    if (undoSteps_.empty())
+        return std::nullopt;
+    const Step &step = undoSteps_.back();
+    return Change{step.position, step.inserted.size(), step.removed.size()};
+}
+
+std::optional<PaneText::Change> PaneText::nextRedo() const {
+    if (redoSteps_.empty())
+        return std::nullopt;
+    const Step &step = redoSteps_.back();
+    return Change{step.position, step.removed.size(), step.inserted.size()};
+}
+
 void PaneText::putBack(const Span &span) {
     const std::size_t index = chunkAt(span.position);
     QList<Span> &spans = chunks_[index].spans;

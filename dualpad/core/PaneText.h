@@ -89,6 +89,9 @@ public:
     bool isRedoAvailable() const;
     std::optional<Change> undo();
     std::optional<Change> redo();
+    // What the next undo or redo would change, without making it.
+    std::optional<Change> nextUndo() const;
+    std::optional<Change> nextRedo() const;
     // The next edit starts a step of its own (the caret moved, say).
     void closeStep();
     void clearHistory();

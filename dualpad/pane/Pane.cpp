@@ -734,26 +734,28 @@ void Pane::insertPlainText(const QString &text) {
     replaceSelection(asPaneText(text), {}, PaneText::Kind::Other);
 }
 
-// An undo or a redo: what it brings back counts towards the maximum, and what it takes away
-// leaves the size an upper bound. It leaves the pane modified.
-void Pane::afterHistoryStep(const std::optional<PaneText::Change> &change) {
-    if (!change)
+// An undo or a redo: what it takes away and what it brings back are both measured, so that the
+// size stays as exact as it was and the next key need not count the whole text again. It leaves
+// the pane modified.
+void Pane::stepThroughHistory(const std::optional<PaneText::Change> &next,
+                              const std::function<std::optional<PaneText::Change>()> &step) {
+    if (!next)
         return;
+    const qsizetype removedBytes = bytesIn(next->position, next->position + next->removed);
+    const std::optional<PaneText::Change> change = step();
     const qsizetype end = change->position + change->added;
-    sizeBound_ += bytesIn(change->position, end);
-    if (change->removed > 0)
-        sizeIsExact_ = false;
+    sizeBound_ += bytesIn(change->position, end) - removedBytes;
     afterEdit(*change, end, end);
 }
 
 void Pane::undo() {
     endComposition();
-    afterHistoryStep(text_.undo());
+    stepThroughHistory(text_.nextUndo(), [this] { return text_.undo(); });
 }
 
 void Pane::redo() {
     endComposition();
-    afterHistoryStep(text_.redo());
+    stepThroughHistory(text_.nextRedo(), [this] { return text_.redo(); });
 }
 
 void Pane::copy() {

@@ -202,7 +202,8 @@ private:
                       qsizetype removedBytes = -1);
     void moveSelectionTo(qsizetype position);
     void afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype position);
-    void afterHistoryStep(const std::optional<PaneText::Change> &change);
+    void stepThroughHistory(const std::optional<PaneText::Change> &next,
+                            const std::function<std::optional<PaneText::Change>()> &step);
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void load(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint);
