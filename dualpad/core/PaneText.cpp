@@ -23,8 +23,13 @@ bool touches(const ExactText::Span &span, qsizetype position, qsizetype removed)
 } // namespace
 
 CharacterWidths::CharacterWidths(Measure measure)
-    : measure_(std::move(measure))
-    , widths_(0x10000, -1.0f) {}
+    : measure_(std::move(measure)) {}
+
+std::unique_ptr<float[]> CharacterWidths::newPage() {
+    auto page = std::make_unique_for_overwrite<float[]>(pageSize);
+    std::fill_n(page.get(), pageSize, -1.0f);
+    return page;
+}
 
 struct PaneText::Chunk {
     QString text;

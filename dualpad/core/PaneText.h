@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,15 +17,24 @@ public:
     using Measure = std::function<float(char16_t)>;
     explicit CharacterWidths(Measure measure);
     float of(char16_t unit) {
-        float &width = widths_[unit];
+        std::unique_ptr<float[]> &page = pages_[unit / pageSize];
+        if (!page)
+            page = newPage();
+        float &width = page[unit % pageSize];
         if (width < 0)
             width = measure_(unit);
         return width;
     }
 
 private:
+    // Kept in pages made when a unit of theirs is first measured: a text uses a few of them,
+    // and a table of all 65536 units made for each font each pane is given cost the start-up
+    // more than a millisecond.
+    static constexpr int pageSize = 256;
+    static std::unique_ptr<float[]> newPage();
+
     Measure measure_;
-    std::vector<float> widths_;
+    std::array<std::unique_ptr<float[]>, 0x10000 / pageSize> pages_;
 };
 
 // The text of a pane: its characters ('\n' the only line break), the exact bytes a loaded
