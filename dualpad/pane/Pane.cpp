@@ -32,6 +32,14 @@ constexpr int autoScrollInterval = 50;
 // How near the pane's edge a drag scrolls the view, in pixels.
 constexpr int dropEdge = 12;
 
+// CR LF, a lone CR and the line and paragraph separators as the pane's one line break.
+QString withPaneLineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029'})
+        text.replace(QChar(lineBreak), u'\n');
+    return text;
+}
+
 // Text from outside the editor as the pane holds it, so that the file keeps what the pane shows:
 // it ends at its first NUL, as a file's text does, and every line break a text control would
 // show (CR LF, a lone CR, the line and paragraph separators, a text document's frame marks) is
@@ -39,9 +47,9 @@ constexpr int dropEdge = 12;
 QString asPaneText(QString text) {
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text.truncate(nul);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029', u'\xfdd0', u'\xfdd1'})
-        text.replace(QChar(lineBreak), u'\n');
+    text = withPaneLineBreaks(std::move(text));
+    for (const char16_t frameMark : {u'\xfdd0', u'\xfdd1'})
+        text.replace(QChar(frameMark), u'\n');
     return text;
 }
 
@@ -234,10 +242,7 @@ QString Pane::toPlainText() const {
 
 void Pane::setPlainText(const QString &text) {
     load([this, &text] {
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        for (const char16_t lineBreak : {u'\r', u'\x2028', u'\x2029'})
-            shown.replace(QChar(lineBreak), u'\n');
+        QString shown = withPaneLineBreaks(text);
         const qsizetype size = byteSize(shown, {});
         text_.load(std::move(shown));
         return size;
