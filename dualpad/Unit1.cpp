@@ -31,6 +31,10 @@ TForm1::TForm1(QWidget *parent)
     connectContextMenu(Memo1, PopupMenu1);
     connectContextMenu(Memo2, PopupMenu2);
     new WorkAreaKeeper(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitSession,
+            Qt::DirectConnection);
+    for (Pane *pane : {Memo1, Memo2})
+        connect(pane, &Pane::textChanged, this, [this] { sessionSettled = false; });
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QCloseEvent;
+class QSessionManager;
 
 // The editor window: two panes side by side, each with its own file, and the hidden joining
 // buffer. Every command is the click handler of a menu item; a command that runs another
@@ -19,6 +20,10 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
 
 public:
     explicit TForm1(QWidget *parent = nullptr);
+
+    // Keeps every modified pane's text, as Save would write it, where the user finds it again
+    // (EditorTextFile::keepUnsaved), for a program that must end without asking.
+    void keepUnsavedText();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -46,6 +51,13 @@ private:
     void SaveAs3Click();
     void Exit1Click();
     void FormClose(QCloseEvent *event);
+    // The end of the session asks the close handler's questions where the session manager lets
+    // the program ask, and a Save As cancelled or failed cancels the end; where it may not ask,
+    // the text is kept as keepUnsavedText keeps it.
+    void commitSession(QSessionManager &manager);
+    // Set once the end of the session has settled every pane, so that the window closing at the
+    // end asks nothing again; an edit made after all (the end cancelled elsewhere) clears it.
+    bool sessionSettled = false;
     // As askAboutChanges, and No lets the pane's changes go.
     std::optional<MessageBoxes::Answer> settleChanges(Pane *pane, const QString &question,
                                                       QAction *saveAs);

@@ -1,8 +1,13 @@
 #include "Unit1.h"
 
+#include "EditorTextFile.h"
 #include "MessageBoxes.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QSessionManager>
+
+#include <cstdio>
 
 namespace {
 const QString answerEveryQuestionNotice =
@@ -70,11 +75,46 @@ void TForm1::Exit1Click() {
 // Closing cannot be cancelled by an answer, but a pane whose Save As was cancelled or failed
 // keeps the window open: closing then would lose the changes the user chose to keep.
 void TForm1::FormClose(QCloseEvent *event) {
-    if (savedOrLetGo(Memo1, leftModifiedQuestion, SaveAs1) &&
-        savedOrLetGo(Memo2, rightModifiedQuestion, SaveAs2))
+    if (sessionSettled || (savedOrLetGo(Memo1, leftModifiedQuestion, SaveAs1) &&
+                           savedOrLetGo(Memo2, rightModifiedQuestion, SaveAs2)))
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::commitSession(QSessionManager &manager) {
+    if (!Memo1->isModified() && !Memo2->isModified())
+        return;
+    if (!manager.allowsInteraction()) {
+        keepUnsavedText();
+        sessionSettled = true;
+        return;
+    }
+    sessionSettled = savedOrLetGo(Memo1, leftModifiedQuestion, SaveAs1) &&
+                      savedOrLetGo(Memo2, rightModifiedQuestion, SaveAs2);
+    manager.release();
+    if (!sessionSettled)
+        manager.cancel();
+}
+
+void TForm1::keepUnsavedText() {
+    const std::pair<Pane *, QString> panes[] = {{Memo1, QStringLiteral("左")},
+                                                {Memo2, QStringLiteral("右")}};
+    for (const auto &[pane, paneName] : panes) {
+        if (!pane->isModified())
+            continue;
+        const QString file = pane->filePath();
+        const QString name = file.isEmpty() ? paneName : QFileInfo(file).fileName();
+        std::optional<QString> kept;
+        try {
+            kept = EditorTextFile::keepUnsaved(pane->bytes(), name);
+        } catch (const std::bad_alloc &) {
+        }
+        if (kept)
+            std::fprintf(stderr, "dualpad: %s kept in %s\n", qPrintable(name), qPrintable(*kept));
+        else
+            std::fprintf(stderr, "dualpad: %s could not be kept\n", qPrintable(name));
+    }
 }
 
 std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef Q_OS_UNIX
+#include "ProgramEndGuard.h"
+#endif
+
 #include <csignal>
 
 int main(int, char *argv[]) {
@@ -24,5 +28,9 @@ int main(int, char *argv[]) {
     TAboutBox AboutBox(&Form1);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dualpad/dualpad.ico")));
     Form1.show();
+#ifdef Q_OS_UNIX
+    // Told to stop, or left without its display, the program keeps what it cannot ask about.
+    ProgramEndGuard guard([&Form1] { Form1.keepUnsavedText(); });
+#endif
     return application.exec();
 }

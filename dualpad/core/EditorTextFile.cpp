@@ -1,14 +1,15 @@
 #include "EditorTextFile.h"
 
+#include <QFile>
+
 #include <bitset>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
 #include "PosixTextFile.h"
+#include "RecoveryCopy.h"
 #else
 #include "WindowsFile.h"
-
-#include <QFile>
 #endif
 
 namespace EditorTextFile {
@@ -159,6 +160,18 @@ QString write(const QString &path, const QByteArray &bytes) {
     }
     return writeError();
 #endif
+}
+
+std::optional<QString> keepUnsaved(const QByteArray &bytes, const QString &name) {
+#ifdef Q_OS_UNIX
+    const std::optional<QByteArray> kept = RecoveryCopy::keep(bytes, QFile::encodeName(name));
+    if (kept)
+        return QFile::decodeName(RecoveryCopy::folderPath() + '/' + *kept);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(name);
+#endif
+    return std::nullopt;
 }
 
 } // namespace EditorTextFile

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The editor text file: a pane's text as bytes in the system's code page, CR LF line breaks,
 // nothing added. Failures come back as the message to show, without its final ".". A name that
 // would reach the system as the bytes of another name (a lone surrogate, a NUL, the replacement
@@ -40,5 +42,10 @@ QString tooLargeMessage();
 // anything else is written in place, where on POSIX systems a failure writes the old bytes back
 // (PosixTextFile), and a terminal, pipe or socket is refused.
 QString write(const QString &path, const QByteArray &bytes);
+
+// Keeps the bytes of a text the program must end without saving, in a file of the user's own
+// named after `name` and the time: in the folder of the recovery copies on POSIX systems (see
+// RecoveryCopy), nowhere yet on Windows. The path kept, or nothing where it could not be kept.
+std::optional<QString> keepUnsaved(const QByteArray &bytes, const QString &name);
 
 } // namespace EditorTextFile

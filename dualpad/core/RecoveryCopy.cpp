@@ -1,7 +1,6 @@
 #include "RecoveryCopy.h"
 
-#include <QDateTime>
-
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,10 +49,32 @@ Descriptor openFolder() {
     return folder;
 }
 
+// A copy without a name yet, written and named once whole, so that no copy ever holds less.
+Descriptor newCopy(int folder) {
+    Descriptor copy(retried([&] {
+        return systemCalls().openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, copyMode);
+    }));
+    // The mode again, past any access list the folder would hand down.
+    if (copy.isOpen() && retried([&] { return systemCalls().fchmod(copy.get(), copyMode); }) != 0)
+        return {};
+    return copy;
+}
+
+// The time as "20261225-175000", through the C library alone: a text kept while the program
+// ends in exit() is named after Qt's time zone data has gone.
+QByteArray localTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char formatted[32] = {};
+    if (!::localtime_r(&now, &local) ||
+        std::strftime(formatted, sizeof formatted, "%Y%m%d-%H%M%S", &local) == 0)
+        return {};
+    return formatted;
+}
+
 // A new copy's name, from the file's name (shortened to leave room) and the time.
 QByteArray copyName(const QByteArray &fileName, int attempt) {
-    QByteArray name = fileName.left(200) + '~' +
-                      QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss").toLatin1();
+    QByteArray name = fileName.left(200) + '~' + localTime();
     return attempt == 0 ? name : name + '-' + QByteArray::number(attempt);
 }
 
@@ -77,14 +98,8 @@ std::optional<RecoveryCopy> RecoveryCopy::of(int file, off_t length, const QByte
     Descriptor folder = openFolder();
     if (!folder.isOpen())
         return std::nullopt;
-    // Written without a name and named once whole, so that no copy ever holds less.
-    Descriptor copy(retried([&] {
-        return systemCalls().openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, copyMode);
-    }));
-    // The mode again, past any access list the folder would hand down.
-    if (!copy.isOpen() ||
-        retried([&] { return systemCalls().fchmod(copy.get(), copyMode); }) != 0 ||
-        !copyBytes(file, copy.get(), length) || !putOnDisk(copy.get()))
+    Descriptor copy = newCopy(folder.get());
+    if (!copy.isOpen() || !copyBytes(file, copy.get(), length) || !putOnDisk(copy.get()))
         return std::nullopt;
     const std::optional<QByteArray> name = giveFreeName(
         copy.get(), folder.get(), [&](int attempt) { return copyName(fileName, attempt); });
@@ -105,4 +120,19 @@ bool RecoveryCopy::restore(int file) const {
 void RecoveryCopy::remove() {
     retried([&] { return systemCalls().unlinkat(folder_.get(), name_.constData(), 0); });
     copy_.reset();
+}
+
+std::optional<QByteArray> RecoveryCopy::keep(const QByteArray &bytes, const QByteArray &name) {
+    Descriptor folder = openFolder();
+    if (!folder.isOpen())
+        return std::nullopt;
+    Descriptor copy = newCopy(folder.get());
+    if (!copy.isOpen() || !writeWhole(copy.get(), bytes.constData(), size_t(bytes.size()), 0) ||
+        !putOnDisk(copy.get()))
+        return std::nullopt;
+    const std::optional<QByteArray> keptName = giveFreeName(
+        copy.get(), folder.get(), [&](int attempt) { return copyName(name, attempt); });
+    if (!keptName || !putOnDisk(folder.get()))
+        return std::nullopt;
+    return keptName;
 }

@@ -21,6 +21,10 @@ public:
     // Removes the copy, once the file holds what it should.
     void remove();
 
+    // Keeps a text that was never saved, as the bytes a save would write, in a copy of its own
+    // named after `name` and the time; the copy's name in the folder, or nothing where it failed.
+    static std::optional<QByteArray> keep(const QByteArray &bytes, const QByteArray &name);
+
     // The folder of the copies, made where it is missing; empty where the user has none.
     static QByteArray folderPath();
 
