@@ -91,7 +91,7 @@ void TForm1::commitSession(QSessionManager &manager) {
         return;
     }
     sessionSettled = savedOrLetGo(Memo1, leftModifiedQuestion, SaveAs1) &&
-                      savedOrLetGo(Memo2, rightModifiedQuestion, SaveAs2);
+                     savedOrLetGo(Memo2, rightModifiedQuestion, SaveAs2);
     manager.release();
     if (!sessionSettled)
         manager.cancel();

@@ -64,7 +64,7 @@ Descriptor newCopy(int folder) {
 // ends in exit() is named after Qt's time zone data has gone.
 QByteArray localTime() {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     char formatted[32] = {};
     if (!::localtime_r(&now, &local) ||
         std::strftime(formatted, sizeof formatted, "%Y%m%d-%H%M%S", &local) == 0)

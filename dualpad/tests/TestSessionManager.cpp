@@ -118,8 +118,8 @@ Status acceptClient(SmsConn, SmPointer manager, unsigned long *mask, SmsCallback
         recordOf(data)->cancelledShutdown = cancelShutdown;
     };
     callbacks->save_yourself_request.manager_data = manager;
-    callbacks->save_yourself_request.callback = [](SmsConn, SmPointer, int, Bool, int, Bool,
-                                                   Bool) {};
+    callbacks->save_yourself_request.callback = [](SmsConn, SmPointer, int, Bool, int, Bool, Bool) {
+    };
     callbacks->save_yourself_phase2_request.manager_data = manager;
     callbacks->save_yourself_phase2_request.callback = [](SmsConn connection, SmPointer) {
         SmsSaveYourselfPhase2(connection);

@@ -54,4 +54,3 @@ private:
     QString error_;
     Record record_;
 };
-
