@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdlib>
 
 // After Qt's headers: the X headers define names such as Status as macros.
@@ -24,11 +25,17 @@ Status acceptClient(SmsConn client, SmPointer record, unsigned long *mask, SmsCa
 
 } // namespace
 
-TestSessionManager::TestSessionManager() = default;
+TestSessionManager::TestSessionManager() {
+    // A client that went away is no reason for the test to end (ICE's own handler exits).
+    std::signal(SIGPIPE, SIG_IGN);
+    IceSetIOErrorHandler([](IceConn) {});
+}
 
 TestSessionManager::~TestSessionManager() {
     if (record_.client)
         SmsCleanUp(record_.client);
+    for (IceConn connection : std::as_const(connections_))
+        IceCloseConnection(connection);
     if (listeners_)
         IceFreeListenObjs(listenerCount_, listeners_);
 }
@@ -73,12 +80,14 @@ void TestSessionManager::acceptConnection(IceListenObj listener) {
 }
 
 void TestSessionManager::watchConnection(IceConn connection) {
+    connections_.append(connection);
     auto *notifier =
         new QSocketNotifier(IceConnectionNumber(connection), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [notifier, connection] {
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, connection] {
         if (IceProcessMessages(connection, nullptr, nullptr) == IceProcessMessagesIOError) {
             notifier->setEnabled(false);
             notifier->deleteLater();
+            connections_.removeOne(connection);
             IceCloseConnection(connection);
         }
     });
@@ -105,7 +114,10 @@ Status acceptClient(SmsConn, SmPointer manager, unsigned long *mask, SmsCallback
     callbacks->register_client.manager_data = manager;
     callbacks->register_client.callback = [](SmsConn connection, SmPointer data, char *) {
         recordOf(data)->client = connection;
-        return SmsRegisterClientReply(connection, SmsGenerateClientID(connection));
+        char *id = SmsGenerateClientID(connection);
+        const Status replied = SmsRegisterClientReply(connection, id); // keeps a copy
+        std::free(id);
+        return replied;
     };
     callbacks->interact_request.manager_data = manager;
     callbacks->interact_request.callback = [](SmsConn connection, SmPointer data, int) {

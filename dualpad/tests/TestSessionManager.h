@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -50,6 +51,7 @@ private:
 
     int listenerCount_ = 0;
     _IceListenObj **listeners_ = nullptr;
+    QList<_IceConn *> connections_;
     QString address_;
     QString error_;
     Record record_;
