@@ -171,11 +171,12 @@ QMap<QString, QByteArray> keptFiles(const QTemporaryDir &home) {
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden)) {
         QFile file(folder.filePath(name));
         // Named after the file or the pane, and the time.
-        if (file.open(QIODevice::ReadOnly) &&
+        const QString kept = name.section('~', 0, 0);
+        if (file.open(QIODevice::ReadOnly) && !files.contains(kept) &&
             QRegularExpression("^[^~]+~\\d{8}-\\d{6}(-\\d+)?$").match(name).hasMatch())
-            files[name.section('~', 0, 0)] = file.readAll();
+            files[kept] = file.readAll();
         else
-            files[name] = "a file not named after its text and the time";
+            files[name] = "a file kept twice, or not named after its text and the time";
     }
     return files;
 }
