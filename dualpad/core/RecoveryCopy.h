@@ -21,8 +21,11 @@ public:
     // Removes the copy, once the file holds what it should.
     void remove();
 
-    // The folder of the copies, made where it is missing; empty where the user has none.
-    static QByteArray folderPath();
+    // The folder of the copies, made where it is missing and kept at mode 0700: the first of
+    // $XDG_STATE_HOME/dualpad, $HOME/.local/state/dualpad and .local/state/dualpad in the running
+    // user's home folder as the user list gives it, that is the running user's own with every
+    // folder and link on its way the running user's or root's. Not open where none is.
+    static Descriptor openFolder();
 
 private:
     RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length);

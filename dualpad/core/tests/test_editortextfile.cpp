@@ -140,6 +140,13 @@ enum class Target {
     ExtendedAttribute,
 };
 
+// A lock on the file another program holds, and what it takes to hold it.
+enum class Lock {
+    Flock,     // flock(LOCK_EX), which any reader may take
+    ReadLock,  // a read lock (fcntl), on the file open for reading only
+    WriteLock, // a write lock, which only a program that may write the file gets: another editor
+};
+
 // Who owns a file or folder, or saves: root, or the ordinary user the tests run as.
 enum class Who { User, Root };
 
@@ -177,6 +184,7 @@ private:
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Who)
 Q_DECLARE_METATYPE(Links)
+Q_DECLARE_METATYPE(Lock)
 #endif
 
 // Reading and writing real files, and every failure tried for real.
@@ -217,8 +225,8 @@ private slots:
     void whatANewFileWouldNotCarryKeepsTheFile_data();
     void whatANewFileWouldNotCarryKeepsTheFile();
     void terminalsAreNeitherWrittenNorRead();
-    void fileLockedByAnotherEditorIsLeftToIt_data();
-    void fileLockedByAnotherEditorIsLeftToIt();
+    void lockedFilesAreLeftOnlyToAWriter_data();
+    void lockedFilesAreLeftOnlyToAWriter();
     void filesThatWaitForNewsAreNotRead();
 #endif
 
@@ -227,8 +235,18 @@ private:
         return directory_->filePath(name);
     }
     std::unique_ptr<QTemporaryDir> directory_;
-    // The folder of the copies that saves in place keep, the ordinary user's own.
+#ifdef Q_OS_UNIX
+    // Saves as the ordinary user in a child, with a folder of copies of the user's own.
+    QString writeAsUser(const QString &file, const QByteArray &text) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", userState_->path());
+        return QString::fromUtf8(OrdinaryUser::run(
+            EDITORTEXTFILE_CHILD, {"write", file, QString::fromUtf8(text)}, environment));
+    }
+#endif
+    // The folders of the copies that saves in place keep: this process's, the ordinary user's.
     std::unique_ptr<QTemporaryDir> state_;
+    std::unique_ptr<QTemporaryDir> userState_;
 };
 
 void TestEditorTextFile::init() {
@@ -236,8 +254,10 @@ void TestEditorTextFile::init() {
     QVERIFY(directory_->isValid());
     state_ = std::make_unique<QTemporaryDir>();
     QVERIFY(state_->isValid());
+    userState_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(userState_->isValid());
 #ifdef Q_OS_UNIX
-    QCOMPARE(::chown(nameOf(state_->path()).constData(), OrdinaryUser::userId(),
+    QCOMPARE(::chown(nameOf(userState_->path()).constData(), OrdinaryUser::userId(),
                      OrdinaryUser::groupId()),
              0);
 #endif
@@ -570,8 +590,7 @@ void TestEditorTextFile::writeKeepsOwnerAndMode() {
 
     const QString failure = writer == Who::Root
                                 ? EditorTextFile::write(file, "new text")
-                                : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
-                                                                      {"write", file, "new text"}));
+                                : writeAsUser(file, "new text");
     QCOMPARE(failure, refused ? cannotCreate(file) : QString());
     QCOMPARE(contents(file), refused ? QByteArray("old text") : QByteArray("new text"));
     const struct stat after = statusOf(file);
@@ -722,7 +741,7 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
     const QString failure =
         writer == Who::Root
             ? EditorTextFile::write(file, "NEW")
-            : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD, {"write", file, "NEW"}));
+            : writeAsUser(file, "NEW");
     QCOMPARE(failure, changed.isEmpty() ? cannotCreate(file) : QString());
     if (!changed.isEmpty())
         expected[changed] = "NEW";
@@ -863,30 +882,65 @@ void TestEditorTextFile::terminalsAreNeitherWrittenNorRead() {
     QCOMPARE(errno, EAGAIN);
 }
 
-// Another editor writing the file holds it exclusively: it is neither read half written nor
-// written by two at once.
-void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt_data() {
+// Another editor writing the file in place holds a write lock: it is neither read half written
+// nor written in place by two at once. A program that can only read the file stops no save and
+// no open, whoever saves; a replacing save writes no byte of the file held, so it goes on.
+void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter_data() {
+    QTest::addColumn<Lock>("lock");
     QTest::addColumn<bool>("secondName");
-    QTest::newRow("lone file") << false;
-    QTest::newRow("file with a second name") << true;
+    QTest::addColumn<Who>("writer");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("reader's flock, lone file") << Lock::Flock << false << Who::Root << false;
+    QTest::newRow("reader's flock, second name") << Lock::Flock << true << Who::Root << false;
+    QTest::newRow("reader's read lock, lone file") << Lock::ReadLock << false << Who::Root << false;
+    QTest::newRow("reader's read lock, second name") << Lock::ReadLock << true << Who::Root << false;
+    QTest::newRow("writer's lock, lone file") << Lock::WriteLock << false << Who::Root << false;
+    QTest::newRow("writer's lock, second name") << Lock::WriteLock << true << Who::Root << true;
+    // Root's lock, as a reader, on the ordinary user's file.
+    QTest::newRow("user: reader's flock, second name") << Lock::Flock << true << Who::User << false;
+    QTest::newRow("user: reader's read lock, second name")
+        << Lock::ReadLock << true << Who::User << false;
+    QTest::newRow("user: writer's lock, lone file") << Lock::WriteLock << false << Who::User << false;
 }
 
-void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt() {
+void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter() {
+    QFETCH(Lock, lock);
     QFETCH(bool, secondName);
-    const QString file = path("a.txt");
+    QFETCH(Who, writer);
+    QFETCH(bool, refused);
+    if (writer == Who::User && !OrdinaryUser::testsRunAsRoot())
+        QSKIP("the ordinary user's rows are this process's own here");
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+    const QString folder = path("folder");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/a.txt";
     put(file, "old text");
     if (secondName)
-        QCOMPARE(::link(nameOf(file).constData(), nameOf(path("b.txt")).constData()), 0);
-    const int holder = ::open(nameOf(file).constData(), O_RDWR);
+        QCOMPARE(::link(nameOf(file).constData(), nameOf(folder + "/b.txt").constData()), 0);
+    for (const QString &owned : {folder, file})
+        QCOMPARE(::chown(nameOf(owned).constData(), userIdOf(writer), groupIdOf(writer)), 0);
+    int holder = ::open(nameOf(file).constData(), lock == Lock::WriteLock ? O_RDWR : O_RDONLY);
     QVERIFY(holder >= 0);
-    const auto release = qScopeGuard([&] { ::close(holder); });
-    QCOMPARE(::flock(holder, LOCK_EX), 0);
-    QCOMPARE(EditorTextFile::write(file, "new text"), cannotCreate(file));
-    QCOMPARE(EditorTextFile::read(file, cp932).failure, cannotOpen(file));
-    QCOMPARE(contents(file), QByteArray("old text"));
-    QCOMPARE(::flock(holder, LOCK_UN), 0);
-    QCOMPARE(EditorTextFile::write(file, "new text"), QString());
-    QCOMPARE(EditorTextFile::read(file, cp932).bytes, QByteArray("new text"));
+    const auto release = qScopeGuard([&] {
+        if (holder >= 0)
+            ::close(holder);
+    });
+    struct flock request {};
+    request.l_type = lock == Lock::WriteLock ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET;
+    QCOMPARE(lock == Lock::Flock ? ::flock(holder, LOCK_EX) : ::fcntl(holder, F_OFD_SETLK, &request),
+             0);
+
+    const QString saved = writer == Who::Root ? EditorTextFile::write(file, "new text")
+                                              : writeAsUser(file, "new text");
+    QCOMPARE(saved, refused ? cannotCreate(file) : QString());
+    QCOMPARE(contents(file), QByteArray(refused ? "old text" : "new text"));
+    const auto opened = EditorTextFile::read(file, cp932);
+    QCOMPARE(opened.failure, refused ? cannotOpen(file) : QString());
+    ::close(std::exchange(holder, -1));
+    QCOMPARE(EditorTextFile::write(file, "newer text"), QString());
+    QCOMPARE(EditorTextFile::read(file, cp932).bytes, QByteArray("newer text"));
 }
 
 // The kernel's log is a regular file that waits for news; reading it would hang the window.

@@ -58,11 +58,13 @@ SystemCalls faultyCalls() {
     SystemCalls calls = SystemCalls::real;
     calls.realpath = Faulty<&SystemCalls::realpath>::call;
     calls.readlink = Faulty<&SystemCalls::readlink>::call;
+    calls.readlinkat = Faulty<&SystemCalls::readlinkat>::call;
     calls.fstatat = Faulty<&SystemCalls::fstatat>::call;
     calls.fstat = Faulty<&SystemCalls::fstat>::call;
+    calls.statx = Faulty<&SystemCalls::statx>::call;
     calls.open = Faulty<&SystemCalls::open>::call;
     calls.openat = Faulty<&SystemCalls::openat>::call;
-    calls.mkdir = Faulty<&SystemCalls::mkdir>::call;
+    calls.mkdirat = Faulty<&SystemCalls::mkdirat>::call;
     calls.read = Faulty<&SystemCalls::read>::call;
     calls.pread = Faulty<&SystemCalls::pread>::call;
     calls.write = Faulty<&SystemCalls::write>::call;
@@ -79,7 +81,7 @@ SystemCalls faultyCalls() {
     calls.linkat = Faulty<&SystemCalls::linkat>::call;
     calls.renameat = Faulty<&SystemCalls::renameat>::call;
     calls.unlinkat = Faulty<&SystemCalls::unlinkat>::call;
-    calls.flock = Faulty<&SystemCalls::flock>::call;
+    calls.fcntl = Faulty<&SystemCalls::fcntl>::call;
     calls.close = Faulty<&SystemCalls::close>::call;
     return calls;
 }
@@ -356,13 +358,13 @@ void TestFileFaults::aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft(
 // before the lock.
 void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves() {
     static QString file;
-    systemCalls().flock = [](int descriptor, int operation) {
-        if (operation & LOCK_EX) {
+    systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+        if (lock->l_type == F_WRLCK) {
             QFile other(file);
             if (!other.open(QIODevice::Append) || other.write(" and more") != 9)
                 return -1;
         }
-        return SystemCalls::real.flock(descriptor, operation);
+        return SystemCalls::real.fcntl(descriptor, command, lock);
     };
     systemCalls().pwrite = [](int descriptor, const void *bytes, size_t size,
                               off_t offset) -> ssize_t {
