@@ -124,7 +124,8 @@ public:
     }
     QString path() const { return folder_->filePath("a.txt"); }
     QMap<QString, QByteArray> files() const { return filesIn(folder_->path()); }
-    QMap<QString, QByteArray> copies() const { return filesIn(state_->path() + "/dualpad"); }
+    QString copyFolder() const { return state_->path() + "/dualpad"; }
+    QMap<QString, QByteArray> copies() const { return filesIn(copyFolder()); }
 
     // The files the save may leave: the old or the new bytes under each name the file has.
     bool holds(const QByteArray &bytes) const {
@@ -178,6 +179,10 @@ private slots:
     void aFolderSwappedAfterResolvingIsNotWrittenIn();
     void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
     void aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves();
+    void aFilePutInPlaceFromOutsideIsWhereTheSaveLands_data();
+    void aFilePutInPlaceFromOutsideIsWhereTheSaveLands();
+    void anOpenReadsTheFilePutInPlaceBeforeItsLock();
+    void aCopyOfALongNameIsNamedInWholeCharacters();
 };
 
 namespace {
@@ -378,6 +383,114 @@ void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailure
     QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
     QVERIFY(scene.holds(oldBytes + " and more"));
     QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
+}
+
+namespace {
+// What another program does to the name while the save holds the file, once.
+enum class Meddling { RenamedOver, Removed };
+Meddling meddling;
+QString meddledPath;
+bool meddled = false;
+
+void meddle() {
+    if (std::exchange(meddled, true))
+        return;
+    if (meddling == Meddling::RenamedOver) {
+        const QString theirs = meddledPath + ".theirs";
+        QFile file(theirs);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("their text") == 10);
+        file.close();
+        QCOMPARE(::rename(QFile::encodeName(theirs).constData(),
+                          QFile::encodeName(meddledPath).constData()),
+                 0);
+    } else {
+        QVERIFY(QFile::remove(meddledPath));
+    }
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Meddling)
+
+// Another program puts a file of its own in the place of the one the save writes in place (a
+// save of another editor, sed -i), or removes its name, as the save takes its lock or once the
+// new bytes are in: the new text lands where the name leads, and the file moved away keeps (or
+// gets back) its old bytes.
+void TestFileFaults::aFilePutInPlaceFromOutsideIsWhereTheSaveLands_data() {
+    QTest::addColumn<Meddling>("what");
+    QTest::addColumn<bool>("atTheLock"); // else once the new bytes are in
+    QTest::newRow("renamed over at the lock") << Meddling::RenamedOver << true;
+    QTest::newRow("removed at the lock") << Meddling::Removed << true;
+    QTest::newRow("renamed over once written") << Meddling::RenamedOver << false;
+    QTest::newRow("removed once written") << Meddling::Removed << false;
+}
+
+void TestFileFaults::aFilePutInPlaceFromOutsideIsWhereTheSaveLands() {
+    QFETCH(Meddling, what);
+    QFETCH(bool, atTheLock);
+    meddling = what;
+    meddled = false;
+    if (atTheLock)
+        systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+            meddle();
+            return SystemCalls::real.fcntl(descriptor, command, lock);
+        };
+    else
+        systemCalls().ftruncate = [](int descriptor, off_t length) {
+            meddle();
+            return SystemCalls::real.ftruncate(descriptor, length);
+        };
+    Scene scene(Before::SecondName);
+    meddledPath = scene.path();
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), QString());
+    QVERIFY(meddled);
+    QCOMPARE(scene.files(), (QMap<QString, QByteArray>{{"a.txt", newBytes}, {"b.txt", oldBytes}}));
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
+}
+
+// A file renamed over the name while the open waits for its lock: the open reads the file the
+// name leads to.
+void TestFileFaults::anOpenReadsTheFilePutInPlaceBeforeItsLock() {
+    meddling = Meddling::RenamedOver;
+    meddled = false;
+    systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+        meddle();
+        return SystemCalls::real.fcntl(descriptor, command, lock);
+    };
+    Scene scene(Before::LoneFile);
+    meddledPath = scene.path();
+    const EditorTextFile::ReadResult result = EditorTextFile::read(scene.path(), CodePage("CP932"));
+    QVERIFY(meddled);
+    QCOMPARE(result.failure, QString());
+    QCOMPARE(result.bytes, QByteArray("their text"));
+}
+
+// A name too long to take the time beside it is shortened at the start of a character, so that
+// the copy's name is a name the editor can open.
+void TestFileFaults::aCopyOfALongNameIsNamedInWholeCharacters() {
+    Scene scene(Before::NoFile);
+    const QString name = QString(81, QChar(0x3042)) + ".txt";
+    const QString file = QFileInfo(scene.path()).dir().filePath(name);
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(oldBytes) == oldBytes.size());
+    old.close();
+    QCOMPARE(::link(QFile::encodeName(file).constData(),
+                    QFile::encodeName(file + ".second").constData()),
+             0);
+    // Stopped dead once the copy is made, so that it stays.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        systemCalls().fallocate = [](int, int, off_t, off_t) -> int { ::_exit(crashedExitCode); };
+        EditorTextFile::write(file, newBytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), crashedExitCode);
+    const QStringList copies = scene.copies().keys();
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(copies.first().startsWith(QString(66, QChar(0x3042)) + '~'), qPrintable(copies.first()));
+    QCOMPARE(EditorTextFile::read(scene.copyFolder() + '/' + copies.first(), CodePage("CP932")).bytes,
+             oldBytes);
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
