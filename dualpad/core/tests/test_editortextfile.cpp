@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -147,6 +148,9 @@ enum class Lock {
     WriteLock, // a write lock, which only a program that may write the file gets: another editor
 };
 
+// Where the recovery folder is looked for: under a user's home, or in a folder of root's.
+enum class StateFolder { UsersHome, UsersHomeWithALinkedStateFolder, UsersStateFolder, Shared };
+
 // Who owns a file or folder, or saves: root, or the ordinary user the tests run as.
 enum class Who { User, Root };
 
@@ -185,6 +189,7 @@ Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Who)
 Q_DECLARE_METATYPE(Links)
 Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(StateFolder)
 #endif
 
 // Reading and writing real files, and every failure tried for real.
@@ -222,6 +227,10 @@ private slots:
     void linksUnderProcAreNotFollowedByTheirText();
     void inPlaceSaveOntoAFullDiskKeepsTheOldBytes();
     void fileHeldByAMountIsWrittenInPlace();
+    void appendOnlyFolderIsWrittenInPlace_data();
+    void appendOnlyFolderIsWrittenInPlace();
+    void recoveryCopiesStayOutOfOtherUsersFolders_data();
+    void recoveryCopiesStayOutOfOtherUsersFolders();
     void whatANewFileWouldNotCarryKeepsTheFile_data();
     void whatANewFileWouldNotCarryKeepsTheFile();
     void terminalsAreNeitherWrittenNorRead();
@@ -825,6 +834,113 @@ void TestEditorTextFile::fileHeldByAMountIsWrittenInPlace() {
     QCOMPARE(EditorTextFile::write(path("mounted.txt"), "new text"), QString());
     QCOMPARE(contents(path("mounted.txt")), QByteArray("new text"));
     QCOMPARE(contents(path("source.txt")), QByteArray("new text"));
+}
+
+// A folder that keeps its entries (chattr +a) lets no file be renamed over another nor removed:
+// the save writes the file in place and leaves no file of its own there, whoever saves.
+void TestEditorTextFile::appendOnlyFolderIsWrittenInPlace_data() {
+    QTest::addColumn<Who>("writer");
+    QTest::newRow("root") << Who::Root;
+    QTest::newRow("user") << Who::User;
+}
+
+void TestEditorTextFile::appendOnlyFolderIsWrittenInPlace() {
+    QFETCH(Who, writer);
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+    const QString folder = path("kept");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/a.txt";
+    put(file, "old text");
+    for (const QString &owned : {folder, file})
+        QCOMPARE(::chown(nameOf(owned).constData(), userIdOf(writer), groupIdOf(writer)), 0);
+    if (QProcess::execute("chattr", {"+a", folder}) != 0)
+        QSKIP("no append-only folders here (chattr +a needs root and a file system that keeps it)");
+    const auto letGo = qScopeGuard([&] { QProcess::execute("chattr", {"-a", folder}); });
+    const ino_t inode = statusOf(file).st_ino;
+
+    const QString failure = writer == Who::Root ? EditorTextFile::write(file, "new text")
+                                                : writeAsUser(file, "new text");
+    QCOMPARE(failure, QString());
+    QCOMPARE(contents(file), QByteArray("new text"));
+    QCOMPARE(statusOf(file).st_ino, inode);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             QStringList{"a.txt"});
+}
+
+// Root started with a user's HOME or XDG_STATE_HOME (sudo -E) keeps its copies in its own home,
+// and makes, changes or follows nothing of the user's there; a user given a folder of root's
+// makes nothing in it, and saves in place only where a folder of the user's own is found.
+void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders_data() {
+    QTest::addColumn<StateFolder>("state");
+    QTest::newRow("root with the user's HOME") << StateFolder::UsersHome;
+    QTest::newRow("root with the user's HOME, its state folder a link")
+        << StateFolder::UsersHomeWithALinkedStateFolder;
+    QTest::newRow("root with the user's XDG_STATE_HOME") << StateFolder::UsersStateFolder;
+    QTest::newRow("user with a folder of root's open to all as XDG_STATE_HOME")
+        << StateFolder::Shared;
+}
+
+void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders() {
+    QFETCH(StateFolder, state);
+    if (!privateMounts())
+        QSKIP("needs root, and a mount namespace of its own to put root's home on a memory disk");
+    const QByteArray rootHome = ::getpwuid(0)->pw_dir;
+    QCOMPARE(::mount("tmpfs", rootHome.constData(), "tmpfs", 0, "mode=0700"), 0);
+    const auto unmount = qScopeGuard([&] { ::umount2(rootHome.constData(), MNT_DETACH); });
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
+    });
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+    const QString home = path("home");
+    const QString elsewhere = path("elsewhere");
+    QVERIFY(QDir().mkpath(home + "/.local") && QDir().mkpath(elsewhere));
+    if (state == StateFolder::UsersHomeWithALinkedStateFolder)
+        QVERIFY(QFile::link(elsewhere, home + "/.local/state"));
+    if (state == StateFolder::Shared)
+        QCOMPARE(::chmod(nameOf(elsewhere).constData(), 0777), 0);
+    else
+        QCOMPARE(QProcess::execute("chown", {"-hR",
+                                             QString("%1:%2")
+                                                 .arg(OrdinaryUser::userId())
+                                                 .arg(OrdinaryUser::groupId()),
+                                             home}),
+                 0);
+    qputenv("HOME", QFile::encodeName(home));
+    if (state == StateFolder::UsersStateFolder)
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/.local"));
+    else if (state == StateFolder::Shared)
+        qputenv("XDG_STATE_HOME", QFile::encodeName(elsewhere));
+    else
+        qunsetenv("XDG_STATE_HOME");
+    const QString file = path("a.txt");
+    put(file, "old text");
+    QCOMPARE(::link(nameOf(file).constData(), nameOf(path("b.txt")).constData()), 0);
+    QCOMPARE(::chown(nameOf(file).constData(), OrdinaryUser::userId(), OrdinaryUser::groupId()), 0);
+    const QMap<QString, QByteArray> homeBefore = treeOf(home);
+    const struct stat homeStatus = statusOf(home + "/.local");
+
+    if (state == StateFolder::Shared) {
+        // The user's own home (/nonexistent for nobody) has no folder to offer either.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", elsewhere);
+        QCOMPARE(QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
+                                                     {"write", file, "new text"}, environment)),
+                 cannotCreate(file));
+        QCOMPARE(contents(file), QByteArray("old text"));
+    } else {
+        QCOMPARE(EditorTextFile::write(file, "new text"), QString());
+        QCOMPARE(contents(path("b.txt")), QByteArray("new text"));
+        QVERIFY(QFileInfo(QFile::decodeName(rootHome) + "/.local/state/dualpad").isDir());
+    }
+    QCOMPARE(treeOf(home), homeBefore);
+    QCOMPARE(statusOf(home + "/.local").st_uid, homeStatus.st_uid);
+    QCOMPARE(int(statusOf(home + "/.local").st_mode & 07777), int(homeStatus.st_mode & 07777));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A new file would take the folder's default access list, and no inode flags: the file is
