@@ -597,9 +597,8 @@ void TestEditorTextFile::writeKeepsOwnerAndMode() {
     const auto letTheFolderGo = qScopeGuard([&] { ::chmod(nameOf(folder).constData(), 0755); });
     const ino_t inode = statusOf(file).st_ino;
 
-    const QString failure = writer == Who::Root
-                                ? EditorTextFile::write(file, "new text")
-                                : writeAsUser(file, "new text");
+    const QString failure = writer == Who::Root ? EditorTextFile::write(file, "new text")
+                                                : writeAsUser(file, "new text");
     QCOMPARE(failure, refused ? cannotCreate(file) : QString());
     QCOMPARE(contents(file), refused ? QByteArray("old text") : QByteArray("new text"));
     const struct stat after = statusOf(file);
@@ -748,9 +747,7 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
     }
 
     const QString failure =
-        writer == Who::Root
-            ? EditorTextFile::write(file, "NEW")
-            : writeAsUser(file, "NEW");
+        writer == Who::Root ? EditorTextFile::write(file, "NEW") : writeAsUser(file, "NEW");
     QCOMPARE(failure, changed.isEmpty() ? cannotCreate(file) : QString());
     if (!changed.isEmpty())
         expected[changed] = "NEW";
@@ -904,12 +901,12 @@ void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders() {
     if (state == StateFolder::Shared)
         QCOMPARE(::chmod(nameOf(elsewhere).constData(), 0777), 0);
     else
-        QCOMPARE(QProcess::execute("chown", {"-hR",
-                                             QString("%1:%2")
-                                                 .arg(OrdinaryUser::userId())
-                                                 .arg(OrdinaryUser::groupId()),
-                                             home}),
-                 0);
+        QCOMPARE(
+            QProcess::execute(
+                "chown",
+                {"-hR", QString("%1:%2").arg(OrdinaryUser::userId()).arg(OrdinaryUser::groupId()),
+                 home}),
+            0);
     qputenv("HOME", QFile::encodeName(home));
     if (state == StateFolder::UsersStateFolder)
         qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/.local"));
@@ -1009,14 +1006,16 @@ void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter_data() {
     QTest::newRow("reader's flock, lone file") << Lock::Flock << false << Who::Root << false;
     QTest::newRow("reader's flock, second name") << Lock::Flock << true << Who::Root << false;
     QTest::newRow("reader's read lock, lone file") << Lock::ReadLock << false << Who::Root << false;
-    QTest::newRow("reader's read lock, second name") << Lock::ReadLock << true << Who::Root << false;
+    QTest::newRow("reader's read lock, second name")
+        << Lock::ReadLock << true << Who::Root << false;
     QTest::newRow("writer's lock, lone file") << Lock::WriteLock << false << Who::Root << false;
     QTest::newRow("writer's lock, second name") << Lock::WriteLock << true << Who::Root << true;
     // Root's lock, as a reader, on the ordinary user's file.
     QTest::newRow("user: reader's flock, second name") << Lock::Flock << true << Who::User << false;
     QTest::newRow("user: reader's read lock, second name")
         << Lock::ReadLock << true << Who::User << false;
-    QTest::newRow("user: writer's lock, lone file") << Lock::WriteLock << false << Who::User << false;
+    QTest::newRow("user: writer's lock, lone file")
+        << Lock::WriteLock << false << Who::User << false;
 }
 
 void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter() {
@@ -1045,8 +1044,8 @@ void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter() {
     struct flock request {};
     request.l_type = lock == Lock::WriteLock ? F_WRLCK : F_RDLCK;
     request.l_whence = SEEK_SET;
-    QCOMPARE(lock == Lock::Flock ? ::flock(holder, LOCK_EX) : ::fcntl(holder, F_OFD_SETLK, &request),
-             0);
+    QCOMPARE(
+        lock == Lock::Flock ? ::flock(holder, LOCK_EX) : ::fcntl(holder, F_OFD_SETLK, &request), 0);
 
     const QString saved = writer == Who::Root ? EditorTextFile::write(file, "new text")
                                               : writeAsUser(file, "new text");

@@ -488,9 +488,11 @@ void TestFileFaults::aCopyOfALongNameIsNamedInWholeCharacters() {
     QCOMPARE(WEXITSTATUS(status), crashedExitCode);
     const QStringList copies = scene.copies().keys();
     QCOMPARE(copies.size(), 1);
-    QVERIFY2(copies.first().startsWith(QString(66, QChar(0x3042)) + '~'), qPrintable(copies.first()));
-    QCOMPARE(EditorTextFile::read(scene.copyFolder() + '/' + copies.first(), CodePage("CP932")).bytes,
-             oldBytes);
+    QVERIFY2(copies.first().startsWith(QString(66, QChar(0x3042)) + '~'),
+             qPrintable(copies.first()));
+    QCOMPARE(
+        EditorTextFile::read(scene.copyFolder() + '/' + copies.first(), CodePage("CP932")).bytes,
+        oldBytes);
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
