@@ -843,6 +843,8 @@ void TestEditorTextFile::appendOnlyFolderIsWrittenInPlace_data() {
 
 void TestEditorTextFile::appendOnlyFolderIsWrittenInPlace() {
     QFETCH(Who, writer);
+    if (!OrdinaryUser::testsRunAsRoot())
+        QSKIP("needs root to make a folder append-only (chattr +a)");
     QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
                                                           QFile::ExeOwner | QFile::ExeOther));
     const QString folder = path("kept");
@@ -1033,8 +1035,9 @@ void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter() {
     put(file, "old text");
     if (secondName)
         QCOMPARE(::link(nameOf(file).constData(), nameOf(folder + "/b.txt").constData()), 0);
-    for (const QString &owned : {folder, file})
-        QCOMPARE(::chown(nameOf(owned).constData(), userIdOf(writer), groupIdOf(writer)), 0);
+    if (writer == Who::User)
+        for (const QString &owned : {folder, file})
+            QCOMPARE(::chown(nameOf(owned).constData(), userIdOf(writer), groupIdOf(writer)), 0);
     int holder = ::open(nameOf(file).constData(), lock == Lock::WriteLock ? O_RDWR : O_RDONLY);
     QVERIFY(holder >= 0);
     const auto release = qScopeGuard([&] {
