@@ -149,7 +149,14 @@ enum class Lock {
 };
 
 // Where the recovery folder is looked for: under a user's home, or in a folder of root's.
-enum class StateFolder { UsersHome, UsersHomeWithALinkedStateFolder, UsersStateFolder, Shared };
+enum class StateFolder {
+    UsersHome,
+    UsersHomeWithALinkedStateFolder,
+    UsersHomeWithRootsFoldersInIt, // as an older save of root's left them
+    UsersStateFolder,
+    UsersLinkInRootsFolder,
+    Shared,
+};
 
 // Who owns a file or folder, or saves: root, or the ordinary user the tests run as.
 enum class Who { User, Root };
@@ -876,7 +883,11 @@ void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders_data() {
     QTest::newRow("root with the user's HOME") << StateFolder::UsersHome;
     QTest::newRow("root with the user's HOME, its state folder a link")
         << StateFolder::UsersHomeWithALinkedStateFolder;
+    QTest::newRow("root with the user's HOME, root's folders in it")
+        << StateFolder::UsersHomeWithRootsFoldersInIt;
     QTest::newRow("root with the user's XDG_STATE_HOME") << StateFolder::UsersStateFolder;
+    QTest::newRow("root with a state folder through the user's link in a folder of root's")
+        << StateFolder::UsersLinkInRootsFolder;
     QTest::newRow("user with a folder of root's open to all as XDG_STATE_HOME")
         << StateFolder::Shared;
 }
@@ -909,9 +920,19 @@ void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders() {
                 {"-hR", QString("%1:%2").arg(OrdinaryUser::userId()).arg(OrdinaryUser::groupId()),
                  home}),
             0);
+    if (state == StateFolder::UsersHomeWithRootsFoldersInIt)
+        QVERIFY(QDir().mkpath(home + "/.local/state/dualpad"));
+    const QString link = path("link");
+    if (state == StateFolder::UsersLinkInRootsFolder) {
+        QVERIFY(QFile::link(elsewhere, link));
+        QCOMPARE(
+            ::lchown(nameOf(link).constData(), OrdinaryUser::userId(), OrdinaryUser::groupId()), 0);
+    }
     qputenv("HOME", QFile::encodeName(home));
     if (state == StateFolder::UsersStateFolder)
         qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/.local"));
+    else if (state == StateFolder::UsersLinkInRootsFolder)
+        qputenv("XDG_STATE_HOME", QFile::encodeName(link));
     else if (state == StateFolder::Shared)
         qputenv("XDG_STATE_HOME", QFile::encodeName(elsewhere));
     else
