@@ -20,8 +20,10 @@ struct Fault {
     int callsBefore = -1; // no fault
     int error = 0;
     bool crash = false;
+    void (*meddle)() = nullptr; // instead of failing, run before the call, which is then made
     int calls = 0;
     QList<int> renames; // which calls were renames
+    QList<int> looks;   // which calls looked at a name (fstatat)
 };
 Fault fault;
 constexpr int crashedExitCode = 86;
@@ -39,8 +41,14 @@ struct Faulty<Member> {
     static Result call(Arguments... arguments) {
         if constexpr (isCall<Member, &SystemCalls::renameat>())
             fault.renames << fault.calls;
+        if constexpr (isCall<Member, &SystemCalls::fstatat>())
+            fault.looks << fault.calls;
         if (fault.calls++ != fault.callsBefore)
             return (SystemCalls::real.*Member)(arguments...);
+        if (fault.meddle) {
+            fault.meddle();
+            return (SystemCalls::real.*Member)(arguments...);
+        }
         if (fault.crash)
             ::_exit(crashedExitCode);
         // A failed close has closed the descriptor all the same.
@@ -139,6 +147,7 @@ public:
     }
     QByteArray old() const { return before_ == Before::NoFile ? QByteArray() : oldBytes; }
     void remove(const QString &name) const { QFile::remove(folder_->filePath(name)); }
+    void put(const QString &name, const QByteArray &bytes) { write(name, bytes); }
 
 private:
     void write(const QString &name, const QByteArray &bytes) {
@@ -151,6 +160,34 @@ private:
     std::unique_ptr<QTemporaryDir> state_;
 };
 
+// What another program does to the name while the save holds the file, once.
+enum class Meddling { RenamedOver, Removed, LinkedElsewhere };
+Meddling meddling;
+QString meddledPath;
+bool meddled = false;
+
+void meddle() {
+    if (std::exchange(meddled, true))
+        return;
+    if (meddling == Meddling::RenamedOver) {
+        const QString theirs = meddledPath + ".theirs";
+        QFile file(theirs);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("their text") == 10);
+        file.close();
+        QCOMPARE(::rename(QFile::encodeName(theirs).constData(),
+                          QFile::encodeName(meddledPath).constData()),
+                 0);
+    } else if (meddling == Meddling::Removed) {
+        QVERIFY(QFile::remove(meddledPath));
+    } else {
+        const QString link = meddledPath + ".link";
+        QVERIFY(QFile::link("elsewhere.txt", link));
+        QCOMPARE(::rename(QFile::encodeName(link).constData(),
+                          QFile::encodeName(meddledPath).constData()),
+                 0);
+    }
+}
+
 QString describe(int call, int error) {
     return QStringLiteral("call %1, %2").arg(call).arg(QString::fromLocal8Bit(strerror(error)));
 }
@@ -158,6 +195,7 @@ QString describe(int call, int error) {
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Meddling)
 
 // Every system call of a save and of an open made to fail in turn with each error it may give,
 // and the save stopped dead before each: the file is always the old bytes or the new ones.
@@ -175,6 +213,8 @@ private slots:
     void everyCrashLeavesTheOldOrTheNewBytes_data();
     void everyCrashLeavesTheOldOrTheNewBytes();
     void everyFailedCallOfAnOpenIsCannotOpen();
+    void everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads_data();
+    void everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads();
     void aDeviceThatTakesNothingFailsTheWrite();
     void aFolderSwappedAfterResolvingIsNotWrittenIn();
     void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
@@ -270,6 +310,64 @@ void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes() {
         // left behind never holds less.
         QVERIFY2(whole || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
         QVERIFY2(copies.isEmpty() || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
+    }
+}
+
+// Another program renames a file over the name, removes it or puts a link to another file in its
+// place, before each call of a save in turn: a save that says it is done has left the new text
+// where the name leads, unless the change came after its last look at the name (a later save's
+// of the other program); a second name keeps the old text or has the new one, and nothing of the
+// save's own is left beside them.
+void TestFileFaults::everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads_data() {
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<Meddling>("what");
+    for (const Before before : {Before::NoFile, Before::LoneFile, Before::SecondName}) {
+        const char *scene = before == Before::NoFile     ? "new file"
+                            : before == Before::LoneFile ? "lone file"
+                                                         : "second name";
+        QTest::addRow("%s, renamed over", scene) << before << Meddling::RenamedOver;
+        QTest::addRow("%s, removed", scene) << before << Meddling::Removed;
+        QTest::addRow("%s, linked elsewhere", scene) << before << Meddling::LinkedElsewhere;
+    }
+}
+
+void TestFileFaults::everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads() {
+    QFETCH(Before, before);
+    QFETCH(Meddling, what);
+    const Fault clean = cleanSave(before);
+    QVERIFY(clean.calls > 0);
+    const int lastLook =
+        std::max(clean.looks.last(), clean.renames.value(clean.renames.size() - 1));
+    meddling = what;
+    for (int call = 0; call < clean.calls; ++call) {
+        Scene scene(before);
+        meddledPath = scene.path();
+        meddled = false;
+        if (what == Meddling::Removed && before == Before::NoFile)
+            break;
+        scene.put("elsewhere.txt", "elsewhere");
+        fault = {call};
+        fault.meddle = meddle;
+        const QString failure = EditorTextFile::write(scene.path(), newBytes);
+        QVERIFY(meddled);
+        const QString where = QStringLiteral("changed before call %1").arg(call);
+        const QMap<QString, QByteArray> files = scene.files();
+        QFile named(scene.path());
+        const QByteArray leadsTo = named.open(QIODevice::ReadOnly) ? named.readAll() : "(none)";
+        if (failure.isEmpty() && call <= lastLook)
+            QVERIFY2(leadsTo == newBytes, qPrintable(where));
+        if (before == Before::SecondName)
+            QVERIFY2(files.value("b.txt") == oldBytes ||
+                         (files.value("b.txt") == newBytes && call > lastLook - 2),
+                     qPrintable(where + ": " + files.value("b.txt")));
+        QStringList names = files.keys();
+        names.removeAll("elsewhere.txt");
+        names.removeAll("b.txt");
+        names.removeAll("a.txt");
+        QVERIFY2(names.isEmpty(), qPrintable(where + ": " + names.join(' ')));
+        const QList<QByteArray> copies = scene.copies().values();
+        QVERIFY2(copies.isEmpty() || (!failure.isEmpty() && copies == QList<QByteArray>{oldBytes}),
+                 qPrintable(where));
     }
 }
 
@@ -385,32 +483,6 @@ void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailure
     QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
 }
 
-namespace {
-// What another program does to the name while the save holds the file, once.
-enum class Meddling { RenamedOver, Removed };
-Meddling meddling;
-QString meddledPath;
-bool meddled = false;
-
-void meddle() {
-    if (std::exchange(meddled, true))
-        return;
-    if (meddling == Meddling::RenamedOver) {
-        const QString theirs = meddledPath + ".theirs";
-        QFile file(theirs);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("their text") == 10);
-        file.close();
-        QCOMPARE(::rename(QFile::encodeName(theirs).constData(),
-                          QFile::encodeName(meddledPath).constData()),
-                 0);
-    } else {
-        QVERIFY(QFile::remove(meddledPath));
-    }
-}
-} // namespace
-
-Q_DECLARE_METATYPE(Meddling)
-
 // Another program puts a file of its own in the place of the one the save writes in place (a
 // save of another editor, sed -i), or removes its name, as the save takes its lock or once the
 // new bytes are in: the new text lands where the name leads, and the file moved away keeps (or
@@ -447,8 +519,8 @@ void TestFileFaults::aFilePutInPlaceFromOutsideIsWhereTheSaveLands() {
     QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
 }
 
-// A file renamed over the name while the open waits for its lock: the open reads the file the
-// name leads to.
+// A file renamed over the name while the open waits for its lock, the old file kept by its second
+// name: the open reads the file the name leads to.
 void TestFileFaults::anOpenReadsTheFilePutInPlaceBeforeItsLock() {
     meddling = Meddling::RenamedOver;
     meddled = false;
@@ -456,7 +528,7 @@ void TestFileFaults::anOpenReadsTheFilePutInPlaceBeforeItsLock() {
         meddle();
         return SystemCalls::real.fcntl(descriptor, command, lock);
     };
-    Scene scene(Before::LoneFile);
+    Scene scene(Before::SecondName);
     meddledPath = scene.path();
     const EditorTextFile::ReadResult result = EditorTextFile::read(scene.path(), CodePage("CP932"));
     QVERIFY(meddled);
