@@ -29,6 +29,19 @@ bool copyBytes(int from, int to, off_t length) {
     return true;
 }
 
+// The text of the link by that name in the folder.
+std::optional<QByteArray> linkText(const Descriptor &folder, const QByteArray &name) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = retried([&] {
+        return systemCalls().readlinkat(folder.get(), name.constData(), target.data(),
+                                        target.size());
+    });
+    if (length <= 0 || length == target.size())
+        return std::nullopt;
+    target.truncate(length);
+    return target;
+}
+
 // The folder at the path, made where it is missing, and kept to its owner alone; not open where
 // another user could have a say in it: every folder on its way must belong to the running user or
 // root, a link on its way too (with its own folder), and a missing folder is made only in one of
@@ -40,7 +53,8 @@ Descriptor openFolderAt(const QByteArray &path) {
     QList<QByteArray> parts = path.split('/'); // the first empty: the path starts at the root
     Descriptor at;
     struct stat folder {};
-    for (int links = 0; !parts.isEmpty();) {
+    // Links followed and folders made, no more of them than the system follows links.
+    for (int turns = 0; !parts.isEmpty();) {
         const QByteArray part = parts.takeFirst();
         if (part.isEmpty()) {
             if (at.isOpen())
@@ -53,7 +67,7 @@ Descriptor openFolderAt(const QByteArray &path) {
                     return systemCalls().fstatat(at.get(), part.constData(), &entry,
                                                  AT_SYMLINK_NOFOLLOW);
                 }) != 0) {
-                if (errno != ENOENT || folder.st_uid != user ||
+                if (errno != ENOENT || folder.st_uid != user || ++turns > 40 ||
                     (retried([&] {
                          return systemCalls().mkdirat(at.get(), part.constData(), folderMode);
                      }) != 0 &&
@@ -63,18 +77,12 @@ Descriptor openFolderAt(const QByteArray &path) {
                 continue;
             }
             if (S_ISLNK(entry.st_mode)) {
-                QByteArray target(PATH_MAX, Qt::Uninitialized);
-                const ssize_t length = retried([&] {
-                    return systemCalls().readlinkat(at.get(), part.constData(), target.data(),
-                                                    target.size());
-                });
-                if (!trusted(entry.st_uid) || ++links > 40 || length <= 0 ||
-                    length == target.size())
+                const std::optional<QByteArray> target = linkText(at, part);
+                if (!trusted(entry.st_uid) || ++turns > 40 || !target)
                     return {};
-                target.truncate(length);
-                if (target.startsWith('/'))
+                if (target->startsWith('/'))
                     at.reset();
-                parts = target.split('/') + parts;
+                parts = target->split('/') + parts;
                 continue;
             }
             at = Descriptor(retried([&] {
