@@ -164,9 +164,8 @@ QString write(const QString &path, const QByteArray &bytes) {
 
 std::optional<QString> keepUnsaved(const QByteArray &bytes, const QString &name) {
 #ifdef Q_OS_UNIX
-    const std::optional<QByteArray> kept = RecoveryCopy::keep(bytes, QFile::encodeName(name));
-    if (kept)
-        return QFile::decodeName(RecoveryCopy::folderPath() + '/' + *kept);
+    if (const std::optional<QByteArray> kept = RecoveryCopy::keep(bytes, QFile::encodeName(name)))
+        return QFile::decodeName(*kept);
 #else
     Q_UNUSED(bytes);
     Q_UNUSED(name);

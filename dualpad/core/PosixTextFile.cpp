@@ -9,9 +9,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace PosixTextFile {
@@ -63,12 +64,49 @@ bool statusOf(const Descriptor &file, struct stat &status) {
     return retried([&] { return systemCalls().fstat(file.get(), &status); }) == 0;
 }
 
-// Held while the file is written, and asked for while it is read, so that two editors never mix
-// their bytes in one file, nor read one half written. A file system that keeps no such locks
-// leaves the file free.
-bool lock(const Descriptor &file, int operation) {
-    return retried([&] { return systemCalls().flock(file.get(), operation | LOCK_NB); }) == 0 ||
-           errno != EWOULDBLOCK;
+// How long an open or a save in place waits for another's lock: longer than another editor's save
+// of a full pane takes.
+constexpr std::chrono::milliseconds lockWait(2000);
+// How often a save or an open starts again from the path, where the name was found to lead to
+// another file than the one it held.
+constexpr int attempts = 8;
+
+// Asks once for a lock on the whole file, held by the open file (an open file description lock):
+// a write lock needs the file open for writing, so that only a program that may write the file
+// can keep an editor from reading it. A file system that keeps no such locks leaves it free.
+bool tryLock(const Descriptor &file, short type) {
+    struct flock request {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    return retried([&] { return systemCalls().fcntl(file.get(), F_OFD_SETLK, &request); }) == 0 ||
+           (errno != EAGAIN && errno != EACCES);
+}
+
+// Asks until the lock is held or the wait is over.
+bool lock(const Descriptor &file, short type) {
+    const auto end = std::chrono::steady_clock::now() + lockWait;
+    while (!tryLock(file, type)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Held while the file is written in place, so that two editors never write it at once, nor one
+// read it half written: the write lock where it comes within the wait, else a read lock, which
+// keeps out every program that writes. A program that only reads delays the save, never stops it.
+bool lockForWriting(const Descriptor &file) {
+    return lock(file, F_WRLCK) || tryLock(file, F_RDLCK);
+}
+
+// Whether the name still leads to the file held, as it is now: another program may have renamed
+// a file over it or removed it since (a save of another editor, sed -i), and a file with no name
+// left must never be written.
+bool stillNamed(const Opened &at, const Descriptor &file, struct stat &held) {
+    struct stat named {};
+    return statusOf(file, held) && held.st_nlink > 0 && statusAt(at, named) &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 // The folder's new entry on disk; a folder this user may not read is left to the system.
@@ -149,33 +187,51 @@ std::optional<QByteArray> giveTemporaryName(const Descriptor &file, const Descri
     });
 }
 
+// What one attempt of a save came to; nothing where the name was found to lead to another file
+// than the one held, or to a file made meanwhile, so that the save starts again from the path.
+using Attempt = std::optional<Failure>;
+
 // Creates the file by its name and writes it; a failure removes it again.
-Failure createNamed(const Opened &at, const QByteArray &bytes) {
+Attempt createNamed(const Opened &at, const QByteArray &bytes) {
     const Descriptor file = openAt(at, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (!file.isOpen())
-        return Failure::CannotCreate;
+        return errno == EEXIST ? Attempt() : Failure::CannotCreate;
     if (writeBytes(file, bytes) && putOnDisk(file.get()))
         return Failure::None;
     retried([&] { return systemCalls().unlinkat(at.folder.get(), at.name.constData(), 0); });
     return Failure::WriteError;
 }
 
-// Written whole without a name, then named: a failure or a crash leaves no file at all.
-Failure writeNewFile(const Opened &at, const QByteArray &bytes) {
+// Written whole without a name, then named: a failure or a crash leaves no file at all. A file
+// of that name made meanwhile is saved onto from the start.
+Attempt writeNewFile(const Opened &at, const QByteArray &bytes) {
     const Descriptor fresh = unnamedFile(at, 0666);
     if (!fresh.isOpen())
         return createNamed(at, bytes);
     if (!writeBytes(fresh, bytes) || !putOnDisk(fresh.get()))
         return Failure::WriteError;
     if (!giveName(fresh.get(), at.folder.get(), at.name))
-        return errno == EEXIST ? Failure::CannotCreate : createNamed(at, bytes);
+        return errno == EEXIST ? Attempt() : createNamed(at, bytes);
     return putFolderOnDisk(at.folder) ? Failure::None : Failure::WriteError;
 }
 
-// Replaces the file by a new one; nothing where the new one cannot stand in for it, or where the
-// old name is held by a mount (EBUSY), so that it is written in place instead.
+// A folder whose entries can be added but never removed nor renamed over (chattr +a): a new file
+// named in it could neither be put in place nor taken away again.
+bool appendOnly(const Descriptor &folder) {
+    struct statx status {};
+    return retried([&] {
+               return systemCalls().statx(folder.get(), "", AT_EMPTY_PATH, 0, &status);
+           }) == 0 &&
+           (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND);
+}
+
+// Replaces the file by a new one; nothing where the new one cannot stand in for it, or cannot be
+// put in its place (a mount holds the name, EBUSY; the folder keeps its entries, EPERM), so that
+// it is written in place instead.
 std::optional<Failure> replace(const Opened &at, const Descriptor &old,
                                const struct stat &oldStatus, const QByteArray &bytes) {
+    if (appendOnly(at.folder))
+        return std::nullopt;
     const Descriptor fresh = unnamedFile(at, 0600);
     if (!fresh.isOpen() || !standsInFor(fresh.get(), old.get(), oldStatus))
         return std::nullopt;
@@ -190,7 +246,8 @@ std::optional<Failure> replace(const Opened &at, const Descriptor &old,
         }) != 0) {
         const int error = errno;
         retried([&] { return systemCalls().unlinkat(at.folder.get(), temporary->constData(), 0); });
-        return error == EBUSY ? std::nullopt : std::optional(Failure::CannotCreate);
+        return error == EBUSY || error == EPERM ? std::nullopt
+                                                : std::optional(Failure::CannotCreate);
     }
     return putFolderOnDisk(at.folder) ? Failure::None : Failure::WriteError;
 }
@@ -206,8 +263,9 @@ bool reserve(const Descriptor &file, qint64 length) {
 }
 
 // Writes the file over as it is, so that it keeps its names, owner, attributes and flags, with
-// its old bytes kept aside until the new ones are on disk.
-Failure writeInPlace(const Opened &at, const Descriptor &file, const struct stat &status,
+// its old bytes kept aside until the new ones are on disk. A file that lost its name meanwhile
+// gets its old bytes back, and the save starts again.
+Attempt writeInPlace(const Opened &at, const Descriptor &file, const struct stat &status,
                      const QByteArray &bytes) {
     std::optional<RecoveryCopy> copy = RecoveryCopy::of(file.get(), status.st_size, at.name);
     if (!copy)
@@ -216,16 +274,20 @@ Failure writeInPlace(const Opened &at, const Descriptor &file, const struct stat
         copy->remove();
         return Failure::WriteError;
     }
-    if (writeBytes(file, bytes) &&
+    struct stat held {};
+    const bool written =
+        writeBytes(file, bytes) &&
         retried([&] { return systemCalls().ftruncate(file.get(), bytes.size()); }) == 0 &&
-        putOnDisk(file.get())) {
+        putOnDisk(file.get());
+    if (written && stillNamed(at, file, held)) {
         copy->remove();
         return Failure::None;
     }
     // Where the old bytes cannot be written back, the copy stays for the user.
-    if (copy->restore(file.get()))
-        copy->remove();
-    return Failure::WriteError;
+    if (!copy->restore(file.get()))
+        return Failure::WriteError;
+    copy->remove();
+    return written ? Attempt() : Failure::WriteError;
 }
 
 // An existing file opened for writing, and for reading where the user may, which a copy of its
@@ -238,20 +300,63 @@ Descriptor openExisting(const Opened &at, bool &readable) {
     return file;
 }
 
-} // namespace
+Attempt writeOnce(const QString &path, const QByteArray &bytes) {
+    const std::optional<Opened> at = openResolved(path);
+    if (!at)
+        return Failure::CannotCreate;
+    struct stat status {};
+    if (!statusAt(*at, status))
+        return errno == ENOENT ? writeNewFile(*at, bytes) : Failure::CannotCreate;
+    const auto writable = [](mode_t mode) {
+        return S_ISREG(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+    };
+    // A folder; a pipe or socket, which would wait for a reader; a link put in since.
+    if (!writable(status.st_mode))
+        return Failure::CannotCreate;
+    bool readable = false;
+    const Descriptor file = openExisting(*at, readable);
+    if (!file.isOpen())
+        return errno == ENOENT ? Attempt() : Failure::CannotCreate;
+    if (!statusOf(file, status) || !writable(status.st_mode) || ::isatty(file.get()))
+        return Failure::CannotCreate;
+    if (!S_ISREG(status.st_mode))
+        return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))
+                   ? Failure::None
+                   : Failure::WriteError;
+    // A replacing save writes no byte of the file held, so it takes no lock and keeps no reader
+    // waiting.
+    if (!stillNamed(*at, file, status))
+        return std::nullopt;
+    if (status.st_nlink == 1)
+        if (const std::optional<Failure> replaced = replace(*at, file, status, bytes))
+            return *replaced;
+    // The old bytes cannot be kept from a file the user may not read.
+    if (!readable)
+        return Failure::CannotCreate;
+    // Looked at again once held: another editor may have ended its save of it meanwhile, or
+    // another program put another file in its place.
+    if (!lockForWriting(file))
+        return Failure::CannotCreate;
+    if (!stillNamed(*at, file, status))
+        return std::nullopt;
+    return writeInPlace(*at, file, status, bytes);
+}
 
-Read read(const QString &path, qint64 maximumBytes) {
+// One attempt of an open; nothing where the name leads to another file once the lock is held.
+std::optional<Read> readOnce(const QString &path, qint64 maximumBytes) {
     const std::optional<Opened> at = openResolved(path);
     struct stat status {};
     // A device is not even opened: a terminal waits for a key, a tape rewinds.
     if (!at || !statusAt(*at, status) || !S_ISREG(status.st_mode))
-        return {{}, Failure::CannotOpen};
+        return Read{{}, Failure::CannotOpen};
     const Descriptor file = openAt(*at, O_RDONLY | O_NONBLOCK);
     if (!file.isOpen() || !statusOf(file, status) || !S_ISREG(status.st_mode) ||
-        !lock(file, LOCK_SH))
-        return {{}, Failure::CannotOpen};
+        !lock(file, F_RDLCK))
+        return Read{{}, Failure::CannotOpen};
+    if (!stillNamed(*at, file, status))
+        return std::nullopt;
     if (status.st_size > maximumBytes)
-        return {{}, Failure::TooLarge};
+        return Read{{}, Failure::TooLarge};
     // The size read first, and more where the file has grown, or tells no size (under /proc);
     // at most one byte past what a pane holds.
     const qint64 cap = maximumBytes + 1;
@@ -267,45 +372,29 @@ Read read(const QString &path, qint64 maximumBytes) {
             return systemCalls().read(file.get(), raw.data() + filled, size_t(raw.size() - filled));
         });
         if (count < 0)
-            return {{}, Failure::CannotOpen}; // EAGAIN: the read would wait
+            return Read{{}, Failure::CannotOpen}; // EAGAIN: the read would wait
         if (count == 0)
             break;
         filled += count;
     }
     raw.truncate(filled);
-    return {raw, Failure::None};
+    return Read{raw, Failure::None};
+}
+
+} // namespace
+
+Read read(const QString &path, qint64 maximumBytes) {
+    for (int attempt = 0; attempt < attempts; ++attempt)
+        if (const std::optional<Read> done = readOnce(path, maximumBytes))
+            return *done;
+    return {{}, Failure::CannotOpen};
 }
 
 Failure write(const QString &path, const QByteArray &bytes) {
-    const std::optional<Opened> at = openResolved(path);
-    if (!at)
-        return Failure::CannotCreate;
-    struct stat status {};
-    if (!statusAt(*at, status))
-        return errno == ENOENT ? writeNewFile(*at, bytes) : Failure::CannotCreate;
-    const auto writable = [](mode_t mode) {
-        return S_ISREG(mode) || S_ISCHR(mode) || S_ISBLK(mode);
-    };
-    // A folder; a pipe or socket, which would wait for a reader; a link put in since.
-    if (!writable(status.st_mode))
-        return Failure::CannotCreate;
-    bool readable = false;
-    const Descriptor file = openExisting(*at, readable);
-    if (!file.isOpen() || !statusOf(file, status) || !writable(status.st_mode) ||
-        ::isatty(file.get()))
-        return Failure::CannotCreate;
-    if (!S_ISREG(status.st_mode))
-        return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))
-                   ? Failure::None
-                   : Failure::WriteError;
-    // Looked at again once held: another editor may have ended its save of it meanwhile.
-    if (!lock(file, LOCK_EX) || !statusOf(file, status))
-        return Failure::CannotCreate;
-    if (status.st_nlink == 1)
-        if (const std::optional<Failure> replaced = replace(*at, file, status, bytes))
-            return *replaced;
-    // The old bytes cannot be kept from a file the user may not read.
-    return readable ? writeInPlace(*at, file, status, bytes) : Failure::CannotCreate;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+        if (const Attempt done = writeOnce(path, bytes))
+            return *done;
+    return Failure::CannotCreate;
 }
 
 } // namespace PosixTextFile

@@ -16,6 +16,7 @@ struct Read {
 };
 // Reads a regular file only: a device, terminal, pipe or socket is not even opened, and a
 // file that would make the read wait (those under /proc that wait for news) cannot be opened.
+// A file another program holds a write lock on for longer than a moment cannot be opened either.
 Read read(const QString &path, qint64 maximumBytes);
 
 // Saves the bytes. A new file appears whole or not at all. A lone regular file that a new one
@@ -23,7 +24,8 @@ Read read(const QString &path, qint64 maximumBytes);
 // access lists, inode flags) is replaced, and a failure leaves it as it was; any other file is
 // written in place, keeping its old bytes in a RecoveryCopy until the new ones are on disk and
 // writing them back on a failure. A device is written as it is, never waiting for long; a
-// terminal, pipe or socket is refused.
+// terminal, pipe or socket is refused. Where the name comes to lead to another file while the
+// save holds one (renamed over, removed), the save starts again from the path.
 Failure write(const QString &path, const QByteArray &bytes);
 
 } // namespace PosixTextFile

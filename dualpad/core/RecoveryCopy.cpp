@@ -1,7 +1,9 @@
 #include "RecoveryCopy.h"
 
+#include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -26,27 +28,81 @@ bool copyBytes(int from, int to, off_t length) {
     return true;
 }
 
-// The folder, made where it is missing, and kept to its owner alone.
-Descriptor openFolder() {
-    const QByteArray path = RecoveryCopy::folderPath();
-    if (path.isEmpty())
+// The text of the link by that name in the folder.
+std::optional<QByteArray> linkText(const Descriptor &folder, const QByteArray &name) {
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = retried([&] {
+        return systemCalls().readlinkat(folder.get(), name.constData(), target.data(),
+                                        target.size());
+    });
+    if (length <= 0 || length == target.size())
+        return std::nullopt;
+    target.truncate(length);
+    return target;
+}
+
+// The folder at the path, made where it is missing, and kept to its owner alone; not open where
+// another user could have a say in it: every folder on its way must belong to the running user or
+// root, a link on its way too (with its own folder), and a missing folder is made only in one of
+// the running user's own, so that root started with a user's HOME neither makes nor changes
+// anything of that user's, nor follows a link the user set.
+Descriptor openFolderAt(const QByteArray &path) {
+    const uid_t user = ::geteuid();
+    const auto trusted = [&](uid_t owner) { return owner == user || owner == 0; };
+    QList<QByteArray> parts = path.split('/'); // the first empty: the path starts at the root
+    Descriptor at;
+    struct stat folder {};
+    // Links followed and folders made, no more of them than the system follows links.
+    for (int turns = 0; !parts.isEmpty();) {
+        const QByteArray part = parts.takeFirst();
+        if (part.isEmpty()) {
+            if (at.isOpen())
+                continue;
+            at = Descriptor(retried(
+                [&] { return systemCalls().open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0); }));
+        } else {
+            struct stat entry {};
+            if (retried([&] {
+                    return systemCalls().fstatat(at.get(), part.constData(), &entry,
+                                                 AT_SYMLINK_NOFOLLOW);
+                }) != 0) {
+                if (errno != ENOENT || folder.st_uid != user || ++turns > 40 ||
+                    (retried([&] {
+                         return systemCalls().mkdirat(at.get(), part.constData(), folderMode);
+                     }) != 0 &&
+                     errno != EEXIST))
+                    return {};
+                parts.prepend(part);
+                continue;
+            }
+            if (S_ISLNK(entry.st_mode)) {
+                const std::optional<QByteArray> target = linkText(at, part);
+                if (!trusted(entry.st_uid) || ++turns > 40 || !target)
+                    return {};
+                if (target->startsWith('/'))
+                    at.reset();
+                parts = target->split('/') + parts;
+                continue;
+            }
+            at = Descriptor(retried([&] {
+                return systemCalls().openat(at.get(), part.constData(),
+                                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+            }));
+        }
+        if (!at.isOpen() || retried([&] { return systemCalls().fstat(at.get(), &folder); }) != 0 ||
+            !trusted(folder.st_uid))
+            return {};
+    }
+    if (!at.isOpen() || folder.st_uid != user)
         return {};
-    for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1))
-        retried([&] { return systemCalls().mkdir(path.left(slash).constData(), folderMode); });
-    retried([&] { return systemCalls().mkdir(path.constData(), folderMode); });
-    Descriptor folder(retried([&] {
-        return systemCalls().open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC,
-                                  0);
+    Descriptor opened(retried([&] {
+        return systemCalls().openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     }));
-    struct stat status {};
-    if (!folder.isOpen() ||
-        retried([&] { return systemCalls().fstat(folder.get(), &status); }) != 0 ||
-        status.st_uid != ::geteuid())
+    if (!opened.isOpen() ||
+        ((folder.st_mode & 07777) != folderMode &&
+         retried([&] { return systemCalls().fchmod(opened.get(), folderMode); }) != 0))
         return {};
-    if ((status.st_mode & 07777) != folderMode &&
-        retried([&] { return systemCalls().fchmod(folder.get(), folderMode); }) != 0)
-        return {};
-    return folder;
+    return opened;
 }
 
 // A copy without a name yet, written and named once whole, so that no copy ever holds less.
@@ -72,9 +128,13 @@ QByteArray localTime() {
     return formatted;
 }
 
-// A new copy's name, from the file's name (shortened to leave room) and the time.
+// A new copy's name, from the file's name (shortened to leave room, at the start of a
+// character: names reach the system as UTF-8) and the time.
 QByteArray copyName(const QByteArray &fileName, int attempt) {
-    QByteArray name = fileName.left(200) + '~' + localTime();
+    qsizetype length = qMin<qsizetype>(fileName.size(), 200);
+    while (length > 0 && length < fileName.size() && (uchar(fileName[length]) & 0xc0) == 0x80)
+        --length;
+    QByteArray name = fileName.left(length) + '~' + localTime();
     return attempt == 0 ? name : name + '-' + QByteArray::number(attempt);
 }
 
@@ -86,12 +146,20 @@ RecoveryCopy::RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, 
     , name_(std::move(name))
     , length_(length) {}
 
-QByteArray RecoveryCopy::folderPath() {
+Descriptor RecoveryCopy::openFolder() {
+    QList<QByteArray> paths;
     const QByteArray state = qgetenv("XDG_STATE_HOME");
     if (state.startsWith('/'))
-        return state + "/dualpad";
+        paths << state + "/dualpad";
     const QByteArray home = qgetenv("HOME");
-    return home.startsWith('/') ? home + "/.local/state/dualpad" : QByteArray();
+    if (home.startsWith('/'))
+        paths << home + "/.local/state/dualpad";
+    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir[0] == '/')
+        paths << QByteArray(account->pw_dir) + "/.local/state/dualpad";
+    for (const QByteArray &path : paths)
+        if (Descriptor folder = openFolderAt(path); folder.isOpen())
+            return folder;
+    return {};
 }
 
 std::optional<RecoveryCopy> RecoveryCopy::of(int file, off_t length, const QByteArray &fileName) {
@@ -134,5 +202,11 @@ std::optional<QByteArray> RecoveryCopy::keep(const QByteArray &bytes, const QByt
         copy.get(), folder.get(), [&](int attempt) { return copyName(name, attempt); });
     if (!keptName || !putOnDisk(folder.get()))
         return std::nullopt;
-    return keptName;
+    // Where it went, as the system names the folder now.
+    QByteArray folderPath(PATH_MAX, Qt::Uninitialized);
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder.get());
+    const ssize_t length = ::readlink(link.constData(), folderPath.data(), size_t(folderPath.size()));
+    if (length <= 0 || length == folderPath.size())
+        return *keptName;
+    return folderPath.left(length) + '/' + *keptName;
 }

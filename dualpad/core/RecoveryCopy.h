@@ -22,11 +22,15 @@ public:
     void remove();
 
     // Keeps a text that was never saved, as the bytes a save would write, in a copy of its own
-    // named after `name` and the time; the copy's name in the folder, or nothing where it failed.
+    // named after `name` and the time; the copy's path (its name alone where the folder's path
+    // cannot be read), or nothing where it could not be kept.
     static std::optional<QByteArray> keep(const QByteArray &bytes, const QByteArray &name);
 
-    // The folder of the copies, made where it is missing; empty where the user has none.
-    static QByteArray folderPath();
+    // The folder of the copies, made where it is missing and kept at mode 0700: the first of
+    // $XDG_STATE_HOME/dualpad, $HOME/.local/state/dualpad and .local/state/dualpad in the running
+    // user's home folder as the user list gives it, that is the running user's own with every
+    // folder and link on its way the running user's or root's. Not open where none is.
+    static Descriptor openFolder();
 
 private:
     RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,13 +10,15 @@
 const SystemCalls SystemCalls::real{
     ::realpath,
     ::readlink,
+    ::readlinkat,
     ::fstatat,
     ::fstat,
+    ::statx,
     [](const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); },
     [](int folder, const char *name, int flags, mode_t mode) {
         return ::openat(folder, name, flags, mode);
     },
-    ::mkdir,
+    ::mkdirat,
     ::read,
     ::pread,
     ::write,
@@ -36,7 +37,9 @@ const SystemCalls SystemCalls::real{
     ::linkat,
     ::renameat,
     ::unlinkat,
-    ::flock,
+    [](int descriptor, int command, struct flock *lock) {
+        return ::fcntl(descriptor, command, lock);
+    },
     ::close,
 };
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <sys/stat.h>
@@ -11,16 +12,18 @@
 
 // The system calls through which the text file is read and saved on POSIX systems, one
 // replaceable table, so that tests can make any of them fail or stop the process at any point.
-// Each entry behaves as the call of its name; open, openat and ioctl take their optional
-// argument always.
+// Each entry behaves as the call of its name; open, openat, ioctl and fcntl take their optional
+// argument always, fcntl only as the lock commands take it.
 struct SystemCalls {
     char *(*realpath)(const char *path, char *resolved);
     ssize_t (*readlink)(const char *path, char *buffer, size_t size);
+    ssize_t (*readlinkat)(int folder, const char *name, char *buffer, size_t size);
     int (*fstatat)(int folder, const char *name, struct stat *status, int flags);
     int (*fstat)(int descriptor, struct stat *status);
+    int (*statx)(int folder, const char *name, int flags, unsigned mask, struct statx *status);
     int (*open)(const char *path, int flags, mode_t mode);
     int (*openat)(int folder, const char *name, int flags, mode_t mode);
-    int (*mkdir)(const char *path, mode_t mode);
+    int (*mkdirat)(int folder, const char *name, mode_t mode);
     ssize_t (*read)(int descriptor, void *buffer, size_t size);
     ssize_t (*pread)(int descriptor, void *buffer, size_t size, off_t offset);
     ssize_t (*write)(int descriptor, const void *buffer, size_t size);
@@ -37,7 +40,7 @@ struct SystemCalls {
     int (*linkat)(int fromFolder, const char *from, int toFolder, const char *to, int flags);
     int (*renameat)(int fromFolder, const char *from, int toFolder, const char *to);
     int (*unlinkat)(int folder, const char *name, int flags);
-    int (*flock)(int descriptor, int operation);
+    int (*fcntl)(int descriptor, int command, struct flock *lock);
     int (*close)(int descriptor);
 
     // The system's own calls.

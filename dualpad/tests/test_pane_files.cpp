@@ -16,6 +16,8 @@
 
 #include <csignal>
 #ifdef Q_OS_UNIX
+#include "SystemCalls.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -49,6 +51,7 @@ private slots:
     void saveOntoAFolderFails();
     void fullDiskLeavesTheFileAsItWas();
     void savesKeepTheOtherNamesOfTheFile();
+    void aSaveLandsWhereTheNameLeadsWhenAnotherProgramReplacesTheFile();
     void dialogsOfferTheirFiltersAndRememberTheirOwnPath();
     void fileTypeListShowsTheNamesAndStillFilters();
     void tooltipShowsThePaneFilePath();
@@ -598,6 +601,44 @@ void TestPaneFiles::savesKeepTheOtherNamesOfTheFile() {
              (QStringList{QStringLiteral("左は変更されています。保存しますか？"),
                           QStringLiteral("SaveDialog1")}));
     QCOMPARE(bytesOf(path("b.txt")), QByteArray("12file"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
+#endif
+}
+
+// Another program saves the file (sed -i, another editor: a new file renamed over the name) just
+// as the editor takes its lock to write it in place: the text lands in the file the name now
+// leads to, the pane is saved, and the other name keeps the text it had.
+void TestPaneFiles::aSaveLandsWhereTheNameLeadsWhenAnotherProgramReplacesTheFile() {
+#ifndef Q_OS_UNIX
+    QSKIP("the file is replaced through the POSIX file code's table of system calls");
+#else
+    writeBytes(path("a.txt"), "file");
+    QCOMPARE(::link(QFile::encodeName(path("a.txt")).constData(),
+                    QFile::encodeName(path("b.txt")).constData()),
+             0);
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    open(editor, left, path("a.txt"));
+    typeInto(pane, QStringLiteral("mine "));
+    static QString renamedOver;
+    renamedOver = path("a.txt");
+    systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+        if (!renamedOver.isEmpty() && lock->l_type == F_WRLCK) {
+            const QString name = std::exchange(renamedOver, QString());
+            writeBytes(name + ".new", "theirs");
+            ::rename(QFile::encodeName(name + ".new").constData(),
+                     QFile::encodeName(name).constData());
+        }
+        return SystemCalls::real.fcntl(descriptor, command, lock);
+    };
+    ModalAnswerer answers;
+    editor.choose("Save1");
+    systemCalls() = SystemCalls::real;
+    QVERIFY(renamedOver.isEmpty());
+    QCOMPARE(answers.seenTexts(), QStringList());
+    QVERIFY(!pane->isModified());
+    QCOMPARE(bytesOf(path("a.txt")), QByteArray("mine file"));
+    QCOMPARE(bytesOf(path("b.txt")), QByteArray("file"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::Files), (QStringList{"a.txt", "b.txt"}));
 #endif
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -140,6 +141,23 @@ enum class Target {
     ExtendedAttribute,
 };
 
+// A lock on the file another program holds, and what it takes to hold it.
+enum class Lock {
+    Flock,     // flock(LOCK_EX), which any reader may take
+    ReadLock,  // a read lock (fcntl), on the file open for reading only
+    WriteLock, // a write lock, which only a program that may write the file gets: another editor
+};
+
+// Where the recovery folder is looked for: under a user's home, or in a folder of root's.
+enum class StateFolder {
+    UsersHome,
+    UsersHomeWithALinkedStateFolder,
+    UsersHomeWithRootsFoldersInIt, // as an older save of root's left them
+    UsersStateFolder,
+    UsersLinkInRootsFolder,
+    Shared,
+};
+
 // Who owns a file or folder, or saves: root, or the ordinary user the tests run as.
 enum class Who { User, Root };
 
@@ -177,6 +195,8 @@ private:
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Who)
 Q_DECLARE_METATYPE(Links)
+Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(StateFolder)
 #endif
 
 // Reading and writing real files, and every failure tried for real.
@@ -214,11 +234,15 @@ private slots:
     void linksUnderProcAreNotFollowedByTheirText();
     void inPlaceSaveOntoAFullDiskKeepsTheOldBytes();
     void fileHeldByAMountIsWrittenInPlace();
+    void appendOnlyFolderIsWrittenInPlace_data();
+    void appendOnlyFolderIsWrittenInPlace();
+    void recoveryCopiesStayOutOfOtherUsersFolders_data();
+    void recoveryCopiesStayOutOfOtherUsersFolders();
     void whatANewFileWouldNotCarryKeepsTheFile_data();
     void whatANewFileWouldNotCarryKeepsTheFile();
     void terminalsAreNeitherWrittenNorRead();
-    void fileLockedByAnotherEditorIsLeftToIt_data();
-    void fileLockedByAnotherEditorIsLeftToIt();
+    void lockedFilesAreLeftOnlyToAWriter_data();
+    void lockedFilesAreLeftOnlyToAWriter();
     void filesThatWaitForNewsAreNotRead();
 #endif
 
@@ -227,8 +251,18 @@ private:
         return directory_->filePath(name);
     }
     std::unique_ptr<QTemporaryDir> directory_;
-    // The folder of the copies that saves in place keep, the ordinary user's own.
+#ifdef Q_OS_UNIX
+    // Saves as the ordinary user in a child, with a folder of copies of the user's own.
+    QString writeAsUser(const QString &file, const QByteArray &text) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", userState_->path());
+        return QString::fromUtf8(OrdinaryUser::run(
+            EDITORTEXTFILE_CHILD, {"write", file, QString::fromUtf8(text)}, environment));
+    }
+#endif
+    // The folders of the copies that saves in place keep: this process's, the ordinary user's.
     std::unique_ptr<QTemporaryDir> state_;
+    std::unique_ptr<QTemporaryDir> userState_;
 };
 
 void TestEditorTextFile::init() {
@@ -236,8 +270,10 @@ void TestEditorTextFile::init() {
     QVERIFY(directory_->isValid());
     state_ = std::make_unique<QTemporaryDir>();
     QVERIFY(state_->isValid());
+    userState_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(userState_->isValid());
 #ifdef Q_OS_UNIX
-    QCOMPARE(::chown(nameOf(state_->path()).constData(), OrdinaryUser::userId(),
+    QCOMPARE(::chown(nameOf(userState_->path()).constData(), OrdinaryUser::userId(),
                      OrdinaryUser::groupId()),
              0);
 #endif
@@ -568,10 +604,8 @@ void TestEditorTextFile::writeKeepsOwnerAndMode() {
     const auto letTheFolderGo = qScopeGuard([&] { ::chmod(nameOf(folder).constData(), 0755); });
     const ino_t inode = statusOf(file).st_ino;
 
-    const QString failure = writer == Who::Root
-                                ? EditorTextFile::write(file, "new text")
-                                : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
-                                                                      {"write", file, "new text"}));
+    const QString failure = writer == Who::Root ? EditorTextFile::write(file, "new text")
+                                                : writeAsUser(file, "new text");
     QCOMPARE(failure, refused ? cannotCreate(file) : QString());
     QCOMPARE(contents(file), refused ? QByteArray("old text") : QByteArray("new text"));
     const struct stat after = statusOf(file);
@@ -720,9 +754,7 @@ void TestEditorTextFile::linksAreFollowedAsTheSystemFollowsThem() {
     }
 
     const QString failure =
-        writer == Who::Root
-            ? EditorTextFile::write(file, "NEW")
-            : QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD, {"write", file, "NEW"}));
+        writer == Who::Root ? EditorTextFile::write(file, "NEW") : writeAsUser(file, "NEW");
     QCOMPARE(failure, changed.isEmpty() ? cannotCreate(file) : QString());
     if (!changed.isEmpty())
         expected[changed] = "NEW";
@@ -808,6 +840,129 @@ void TestEditorTextFile::fileHeldByAMountIsWrittenInPlace() {
     QCOMPARE(contents(path("source.txt")), QByteArray("new text"));
 }
 
+// A folder that keeps its entries (chattr +a) lets no file be renamed over another nor removed:
+// the save writes the file in place and leaves no file of its own there, whoever saves.
+void TestEditorTextFile::appendOnlyFolderIsWrittenInPlace_data() {
+    QTest::addColumn<Who>("writer");
+    QTest::newRow("root") << Who::Root;
+    QTest::newRow("user") << Who::User;
+}
+
+void TestEditorTextFile::appendOnlyFolderIsWrittenInPlace() {
+    QFETCH(Who, writer);
+    if (!OrdinaryUser::testsRunAsRoot())
+        QSKIP("needs root to make a folder append-only (chattr +a)");
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+    const QString folder = path("kept");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/a.txt";
+    put(file, "old text");
+    for (const QString &owned : {folder, file})
+        QCOMPARE(::chown(nameOf(owned).constData(), userIdOf(writer), groupIdOf(writer)), 0);
+    if (QProcess::execute("chattr", {"+a", folder}) != 0)
+        QSKIP("no append-only folders here (chattr +a needs root and a file system that keeps it)");
+    const auto letGo = qScopeGuard([&] { QProcess::execute("chattr", {"-a", folder}); });
+    const ino_t inode = statusOf(file).st_ino;
+
+    const QString failure = writer == Who::Root ? EditorTextFile::write(file, "new text")
+                                                : writeAsUser(file, "new text");
+    QCOMPARE(failure, QString());
+    QCOMPARE(contents(file), QByteArray("new text"));
+    QCOMPARE(statusOf(file).st_ino, inode);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                    QDir::NoDotAndDotDot),
+             QStringList{"a.txt"});
+}
+
+// Root started with a user's HOME or XDG_STATE_HOME (sudo -E) keeps its copies in its own home,
+// and makes, changes or follows nothing of the user's there; a user given a folder of root's
+// makes nothing in it, and saves in place only where a folder of the user's own is found.
+void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders_data() {
+    QTest::addColumn<StateFolder>("state");
+    QTest::newRow("root with the user's HOME") << StateFolder::UsersHome;
+    QTest::newRow("root with the user's HOME, its state folder a link")
+        << StateFolder::UsersHomeWithALinkedStateFolder;
+    QTest::newRow("root with the user's HOME, root's folders in it")
+        << StateFolder::UsersHomeWithRootsFoldersInIt;
+    QTest::newRow("root with the user's XDG_STATE_HOME") << StateFolder::UsersStateFolder;
+    QTest::newRow("root with a state folder through the user's link in a folder of root's")
+        << StateFolder::UsersLinkInRootsFolder;
+    QTest::newRow("user with a folder of root's open to all as XDG_STATE_HOME")
+        << StateFolder::Shared;
+}
+
+void TestEditorTextFile::recoveryCopiesStayOutOfOtherUsersFolders() {
+    QFETCH(StateFolder, state);
+    if (!privateMounts())
+        QSKIP("needs root, and a mount namespace of its own to put root's home on a memory disk");
+    const QByteArray rootHome = ::getpwuid(0)->pw_dir;
+    QCOMPARE(::mount("tmpfs", rootHome.constData(), "tmpfs", 0, "mode=0700"), 0);
+    const auto unmount = qScopeGuard([&] { ::umount2(rootHome.constData(), MNT_DETACH); });
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", savedHome);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
+    });
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+    const QString home = path("home");
+    const QString elsewhere = path("elsewhere");
+    QVERIFY(QDir().mkpath(home + "/.local") && QDir().mkpath(elsewhere));
+    if (state == StateFolder::UsersHomeWithALinkedStateFolder)
+        QVERIFY(QFile::link(elsewhere, home + "/.local/state"));
+    if (state == StateFolder::Shared)
+        QCOMPARE(::chmod(nameOf(elsewhere).constData(), 0777), 0);
+    else
+        QCOMPARE(
+            QProcess::execute(
+                "chown",
+                {"-hR", QString("%1:%2").arg(OrdinaryUser::userId()).arg(OrdinaryUser::groupId()),
+                 home}),
+            0);
+    if (state == StateFolder::UsersHomeWithRootsFoldersInIt)
+        QVERIFY(QDir().mkpath(home + "/.local/state/dualpad"));
+    const QString link = path("link");
+    if (state == StateFolder::UsersLinkInRootsFolder) {
+        QVERIFY(QFile::link(elsewhere, link));
+        QCOMPARE(
+            ::lchown(nameOf(link).constData(), OrdinaryUser::userId(), OrdinaryUser::groupId()), 0);
+    }
+    qputenv("HOME", QFile::encodeName(home));
+    if (state == StateFolder::UsersStateFolder)
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home + "/.local"));
+    else if (state == StateFolder::UsersLinkInRootsFolder)
+        qputenv("XDG_STATE_HOME", QFile::encodeName(link));
+    else if (state == StateFolder::Shared)
+        qputenv("XDG_STATE_HOME", QFile::encodeName(elsewhere));
+    else
+        qunsetenv("XDG_STATE_HOME");
+    const QString file = path("a.txt");
+    put(file, "old text");
+    QCOMPARE(::link(nameOf(file).constData(), nameOf(path("b.txt")).constData()), 0);
+    QCOMPARE(::chown(nameOf(file).constData(), OrdinaryUser::userId(), OrdinaryUser::groupId()), 0);
+    const QMap<QString, QByteArray> homeBefore = treeOf(home);
+    const struct stat homeStatus = statusOf(home + "/.local");
+
+    if (state == StateFolder::Shared) {
+        // The user's own home (/nonexistent for nobody) has no folder to offer either.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_STATE_HOME", elsewhere);
+        QCOMPARE(QString::fromUtf8(OrdinaryUser::run(EDITORTEXTFILE_CHILD,
+                                                     {"write", file, "new text"}, environment)),
+                 cannotCreate(file));
+        QCOMPARE(contents(file), QByteArray("old text"));
+    } else {
+        QCOMPARE(EditorTextFile::write(file, "new text"), QString());
+        QCOMPARE(contents(path("b.txt")), QByteArray("new text"));
+        QVERIFY(QFileInfo(QFile::decodeName(rootHome) + "/.local/state/dualpad").isDir());
+    }
+    QCOMPARE(treeOf(home), homeBefore);
+    QCOMPARE(statusOf(home + "/.local").st_uid, homeStatus.st_uid);
+    QCOMPARE(int(statusOf(home + "/.local").st_mode & 07777), int(homeStatus.st_mode & 07777));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A new file would take the folder's default access list, and no inode flags: the file is
 // written in place instead, and keeps who may read it and its flags.
 void TestEditorTextFile::whatANewFileWouldNotCarryKeepsTheFile_data() {
@@ -863,30 +1018,68 @@ void TestEditorTextFile::terminalsAreNeitherWrittenNorRead() {
     QCOMPARE(errno, EAGAIN);
 }
 
-// Another editor writing the file holds it exclusively: it is neither read half written nor
-// written by two at once.
-void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt_data() {
+// Another editor writing the file in place holds a write lock: it is neither read half written
+// nor written in place by two at once. A program that can only read the file stops no save and
+// no open, whoever saves; a replacing save writes no byte of the file held, so it goes on.
+void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter_data() {
+    QTest::addColumn<Lock>("lock");
     QTest::addColumn<bool>("secondName");
-    QTest::newRow("lone file") << false;
-    QTest::newRow("file with a second name") << true;
+    QTest::addColumn<Who>("writer");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("reader's flock, lone file") << Lock::Flock << false << Who::Root << false;
+    QTest::newRow("reader's flock, second name") << Lock::Flock << true << Who::Root << false;
+    QTest::newRow("reader's read lock, lone file") << Lock::ReadLock << false << Who::Root << false;
+    QTest::newRow("reader's read lock, second name")
+        << Lock::ReadLock << true << Who::Root << false;
+    QTest::newRow("writer's lock, lone file") << Lock::WriteLock << false << Who::Root << false;
+    QTest::newRow("writer's lock, second name") << Lock::WriteLock << true << Who::Root << true;
+    // Root's lock, as a reader, on the ordinary user's file.
+    QTest::newRow("user: reader's flock, second name") << Lock::Flock << true << Who::User << false;
+    QTest::newRow("user: reader's read lock, second name")
+        << Lock::ReadLock << true << Who::User << false;
+    QTest::newRow("user: writer's lock, lone file")
+        << Lock::WriteLock << false << Who::User << false;
 }
 
-void TestEditorTextFile::fileLockedByAnotherEditorIsLeftToIt() {
+void TestEditorTextFile::lockedFilesAreLeftOnlyToAWriter() {
+    QFETCH(Lock, lock);
     QFETCH(bool, secondName);
-    const QString file = path("a.txt");
+    QFETCH(Who, writer);
+    QFETCH(bool, refused);
+    if (writer == Who::User && !OrdinaryUser::testsRunAsRoot())
+        QSKIP("the ordinary user's rows are this process's own here");
+    QVERIFY(QFile::setPermissions(directory_->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ExeOther));
+    const QString folder = path("folder");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/a.txt";
     put(file, "old text");
     if (secondName)
-        QCOMPARE(::link(nameOf(file).constData(), nameOf(path("b.txt")).constData()), 0);
-    const int holder = ::open(nameOf(file).constData(), O_RDWR);
+        QCOMPARE(::link(nameOf(file).constData(), nameOf(folder + "/b.txt").constData()), 0);
+    if (writer == Who::User)
+        for (const QString &owned : {folder, file})
+            QCOMPARE(::chown(nameOf(owned).constData(), userIdOf(writer), groupIdOf(writer)), 0);
+    int holder = ::open(nameOf(file).constData(), lock == Lock::WriteLock ? O_RDWR : O_RDONLY);
     QVERIFY(holder >= 0);
-    const auto release = qScopeGuard([&] { ::close(holder); });
-    QCOMPARE(::flock(holder, LOCK_EX), 0);
-    QCOMPARE(EditorTextFile::write(file, "new text"), cannotCreate(file));
-    QCOMPARE(EditorTextFile::read(file, cp932).failure, cannotOpen(file));
-    QCOMPARE(contents(file), QByteArray("old text"));
-    QCOMPARE(::flock(holder, LOCK_UN), 0);
-    QCOMPARE(EditorTextFile::write(file, "new text"), QString());
-    QCOMPARE(EditorTextFile::read(file, cp932).bytes, QByteArray("new text"));
+    const auto release = qScopeGuard([&] {
+        if (holder >= 0)
+            ::close(holder);
+    });
+    struct flock request {};
+    request.l_type = lock == Lock::WriteLock ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET;
+    QCOMPARE(
+        lock == Lock::Flock ? ::flock(holder, LOCK_EX) : ::fcntl(holder, F_OFD_SETLK, &request), 0);
+
+    const QString saved = writer == Who::Root ? EditorTextFile::write(file, "new text")
+                                              : writeAsUser(file, "new text");
+    QCOMPARE(saved, refused ? cannotCreate(file) : QString());
+    QCOMPARE(contents(file), QByteArray(refused ? "old text" : "new text"));
+    const auto opened = EditorTextFile::read(file, cp932);
+    QCOMPARE(opened.failure, refused ? cannotOpen(file) : QString());
+    ::close(std::exchange(holder, -1));
+    QCOMPARE(EditorTextFile::write(file, "newer text"), QString());
+    QCOMPARE(EditorTextFile::read(file, cp932).bytes, QByteArray("newer text"));
 }
 
 // The kernel's log is a regular file that waits for news; reading it would hang the window.

@@ -20,8 +20,10 @@ struct Fault {
     int callsBefore = -1; // no fault
     int error = 0;
     bool crash = false;
+    void (*meddle)() = nullptr; // instead of failing, run before the call, which is then made
     int calls = 0;
     QList<int> renames; // which calls were renames
+    QList<int> looks;   // which calls looked at a name (fstatat)
 };
 Fault fault;
 constexpr int crashedExitCode = 86;
@@ -39,8 +41,14 @@ struct Faulty<Member> {
     static Result call(Arguments... arguments) {
         if constexpr (isCall<Member, &SystemCalls::renameat>())
             fault.renames << fault.calls;
+        if constexpr (isCall<Member, &SystemCalls::fstatat>())
+            fault.looks << fault.calls;
         if (fault.calls++ != fault.callsBefore)
             return (SystemCalls::real.*Member)(arguments...);
+        if (fault.meddle) {
+            fault.meddle();
+            return (SystemCalls::real.*Member)(arguments...);
+        }
         if (fault.crash)
             ::_exit(crashedExitCode);
         // A failed close has closed the descriptor all the same.
@@ -58,11 +66,13 @@ SystemCalls faultyCalls() {
     SystemCalls calls = SystemCalls::real;
     calls.realpath = Faulty<&SystemCalls::realpath>::call;
     calls.readlink = Faulty<&SystemCalls::readlink>::call;
+    calls.readlinkat = Faulty<&SystemCalls::readlinkat>::call;
     calls.fstatat = Faulty<&SystemCalls::fstatat>::call;
     calls.fstat = Faulty<&SystemCalls::fstat>::call;
+    calls.statx = Faulty<&SystemCalls::statx>::call;
     calls.open = Faulty<&SystemCalls::open>::call;
     calls.openat = Faulty<&SystemCalls::openat>::call;
-    calls.mkdir = Faulty<&SystemCalls::mkdir>::call;
+    calls.mkdirat = Faulty<&SystemCalls::mkdirat>::call;
     calls.read = Faulty<&SystemCalls::read>::call;
     calls.pread = Faulty<&SystemCalls::pread>::call;
     calls.write = Faulty<&SystemCalls::write>::call;
@@ -79,7 +89,7 @@ SystemCalls faultyCalls() {
     calls.linkat = Faulty<&SystemCalls::linkat>::call;
     calls.renameat = Faulty<&SystemCalls::renameat>::call;
     calls.unlinkat = Faulty<&SystemCalls::unlinkat>::call;
-    calls.flock = Faulty<&SystemCalls::flock>::call;
+    calls.fcntl = Faulty<&SystemCalls::fcntl>::call;
     calls.close = Faulty<&SystemCalls::close>::call;
     return calls;
 }
@@ -122,7 +132,8 @@ public:
     }
     QString path() const { return folder_->filePath("a.txt"); }
     QMap<QString, QByteArray> files() const { return filesIn(folder_->path()); }
-    QMap<QString, QByteArray> copies() const { return filesIn(state_->path() + "/dualpad"); }
+    QString copyFolder() const { return state_->path() + "/dualpad"; }
+    QMap<QString, QByteArray> copies() const { return filesIn(copyFolder()); }
 
     // The files the save may leave: the old or the new bytes under each name the file has.
     bool holds(const QByteArray &bytes) const {
@@ -136,6 +147,7 @@ public:
     }
     QByteArray old() const { return before_ == Before::NoFile ? QByteArray() : oldBytes; }
     void remove(const QString &name) const { QFile::remove(folder_->filePath(name)); }
+    void put(const QString &name, const QByteArray &bytes) { write(name, bytes); }
 
 private:
     void write(const QString &name, const QByteArray &bytes) {
@@ -148,6 +160,34 @@ private:
     std::unique_ptr<QTemporaryDir> state_;
 };
 
+// What another program does to the name while the save holds the file, once.
+enum class Meddling { RenamedOver, Removed, LinkedElsewhere };
+Meddling meddling;
+QString meddledPath;
+bool meddled = false;
+
+void meddle() {
+    if (std::exchange(meddled, true))
+        return;
+    if (meddling == Meddling::RenamedOver) {
+        const QString theirs = meddledPath + ".theirs";
+        QFile file(theirs);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("their text") == 10);
+        file.close();
+        QCOMPARE(::rename(QFile::encodeName(theirs).constData(),
+                          QFile::encodeName(meddledPath).constData()),
+                 0);
+    } else if (meddling == Meddling::Removed) {
+        QVERIFY(QFile::remove(meddledPath));
+    } else {
+        const QString link = meddledPath + ".link";
+        QVERIFY(QFile::link("elsewhere.txt", link));
+        QCOMPARE(::rename(QFile::encodeName(link).constData(),
+                          QFile::encodeName(meddledPath).constData()),
+                 0);
+    }
+}
+
 QString describe(int call, int error) {
     return QStringLiteral("call %1, %2").arg(call).arg(QString::fromLocal8Bit(strerror(error)));
 }
@@ -155,6 +195,7 @@ QString describe(int call, int error) {
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Meddling)
 
 // Every system call of a save and of an open made to fail in turn with each error it may give,
 // and the save stopped dead before each: the file is always the old bytes or the new ones.
@@ -172,10 +213,16 @@ private slots:
     void everyCrashLeavesTheOldOrTheNewBytes_data();
     void everyCrashLeavesTheOldOrTheNewBytes();
     void everyFailedCallOfAnOpenIsCannotOpen();
+    void everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads_data();
+    void everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads();
     void aDeviceThatTakesNothingFailsTheWrite();
     void aFolderSwappedAfterResolvingIsNotWrittenIn();
     void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
     void aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves();
+    void aFilePutInPlaceFromOutsideIsWhereTheSaveLands_data();
+    void aFilePutInPlaceFromOutsideIsWhereTheSaveLands();
+    void anOpenReadsTheFilePutInPlaceBeforeItsLock();
+    void aCopyOfALongNameIsNamedInWholeCharacters();
 };
 
 namespace {
@@ -263,6 +310,64 @@ void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes() {
         // left behind never holds less.
         QVERIFY2(whole || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
         QVERIFY2(copies.isEmpty() || copies == QList<QByteArray>{oldBytes}, qPrintable(where));
+    }
+}
+
+// Another program renames a file over the name, removes it or puts a link to another file in its
+// place, before each call of a save in turn: a save that says it is done has left the new text
+// where the name leads, unless the change came after its last look at the name (a later save's
+// of the other program); a second name keeps the old text or has the new one, and nothing of the
+// save's own is left beside them.
+void TestFileFaults::everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads_data() {
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<Meddling>("what");
+    for (const Before before : {Before::NoFile, Before::LoneFile, Before::SecondName}) {
+        const char *scene = before == Before::NoFile     ? "new file"
+                            : before == Before::LoneFile ? "lone file"
+                                                         : "second name";
+        QTest::addRow("%s, renamed over", scene) << before << Meddling::RenamedOver;
+        QTest::addRow("%s, removed", scene) << before << Meddling::Removed;
+        QTest::addRow("%s, linked elsewhere", scene) << before << Meddling::LinkedElsewhere;
+    }
+}
+
+void TestFileFaults::everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads() {
+    QFETCH(Before, before);
+    QFETCH(Meddling, what);
+    const Fault clean = cleanSave(before);
+    QVERIFY(clean.calls > 0);
+    const int lastLook =
+        std::max(clean.looks.last(), clean.renames.value(clean.renames.size() - 1));
+    meddling = what;
+    for (int call = 0; call < clean.calls; ++call) {
+        Scene scene(before);
+        meddledPath = scene.path();
+        meddled = false;
+        if (what == Meddling::Removed && before == Before::NoFile)
+            break;
+        scene.put("elsewhere.txt", "elsewhere");
+        fault = {call};
+        fault.meddle = meddle;
+        const QString failure = EditorTextFile::write(scene.path(), newBytes);
+        QVERIFY(meddled);
+        const QString where = QStringLiteral("changed before call %1").arg(call);
+        const QMap<QString, QByteArray> files = scene.files();
+        QFile named(scene.path());
+        const QByteArray leadsTo = named.open(QIODevice::ReadOnly) ? named.readAll() : "(none)";
+        if (failure.isEmpty() && call <= lastLook)
+            QVERIFY2(leadsTo == newBytes, qPrintable(where));
+        if (before == Before::SecondName)
+            QVERIFY2(files.value("b.txt") == oldBytes ||
+                         (files.value("b.txt") == newBytes && call > lastLook - 2),
+                     qPrintable(where + ": " + files.value("b.txt")));
+        QStringList names = files.keys();
+        names.removeAll("elsewhere.txt");
+        names.removeAll("b.txt");
+        names.removeAll("a.txt");
+        QVERIFY2(names.isEmpty(), qPrintable(where + ": " + names.join(' ')));
+        const QList<QByteArray> copies = scene.copies().values();
+        QVERIFY2(copies.isEmpty() || (!failure.isEmpty() && copies == QList<QByteArray>{oldBytes}),
+                 qPrintable(where));
     }
 }
 
@@ -356,13 +461,13 @@ void TestFileFaults::aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft(
 // before the lock.
 void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves() {
     static QString file;
-    systemCalls().flock = [](int descriptor, int operation) {
-        if (operation & LOCK_EX) {
+    systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+        if (lock->l_type == F_WRLCK) {
             QFile other(file);
             if (!other.open(QIODevice::Append) || other.write(" and more") != 9)
                 return -1;
         }
-        return SystemCalls::real.flock(descriptor, operation);
+        return SystemCalls::real.fcntl(descriptor, command, lock);
     };
     systemCalls().pwrite = [](int descriptor, const void *bytes, size_t size,
                               off_t offset) -> ssize_t {
@@ -376,6 +481,90 @@ void TestFileFaults::aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailure
     QCOMPARE(EditorTextFile::write(scene.path(), newBytes), u"ストリームへの書き込みエラー"_qs);
     QVERIFY(scene.holds(oldBytes + " and more"));
     QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
+}
+
+// Another program puts a file of its own in the place of the one the save writes in place (a
+// save of another editor, sed -i), or removes its name, as the save takes its lock or once the
+// new bytes are in: the new text lands where the name leads, and the file moved away keeps (or
+// gets back) its old bytes.
+void TestFileFaults::aFilePutInPlaceFromOutsideIsWhereTheSaveLands_data() {
+    QTest::addColumn<Meddling>("what");
+    QTest::addColumn<bool>("atTheLock"); // else once the new bytes are in
+    QTest::newRow("renamed over at the lock") << Meddling::RenamedOver << true;
+    QTest::newRow("removed at the lock") << Meddling::Removed << true;
+    QTest::newRow("renamed over once written") << Meddling::RenamedOver << false;
+    QTest::newRow("removed once written") << Meddling::Removed << false;
+}
+
+void TestFileFaults::aFilePutInPlaceFromOutsideIsWhereTheSaveLands() {
+    QFETCH(Meddling, what);
+    QFETCH(bool, atTheLock);
+    meddling = what;
+    meddled = false;
+    if (atTheLock)
+        systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+            meddle();
+            return SystemCalls::real.fcntl(descriptor, command, lock);
+        };
+    else
+        systemCalls().ftruncate = [](int descriptor, off_t length) {
+            meddle();
+            return SystemCalls::real.ftruncate(descriptor, length);
+        };
+    Scene scene(Before::SecondName);
+    meddledPath = scene.path();
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), QString());
+    QVERIFY(meddled);
+    QCOMPARE(scene.files(), (QMap<QString, QByteArray>{{"a.txt", newBytes}, {"b.txt", oldBytes}}));
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>()));
+}
+
+// A file renamed over the name while the open waits for its lock, the old file kept by its second
+// name: the open reads the file the name leads to.
+void TestFileFaults::anOpenReadsTheFilePutInPlaceBeforeItsLock() {
+    meddling = Meddling::RenamedOver;
+    meddled = false;
+    systemCalls().fcntl = [](int descriptor, int command, struct flock *lock) {
+        meddle();
+        return SystemCalls::real.fcntl(descriptor, command, lock);
+    };
+    Scene scene(Before::SecondName);
+    meddledPath = scene.path();
+    const EditorTextFile::ReadResult result = EditorTextFile::read(scene.path(), CodePage("CP932"));
+    QVERIFY(meddled);
+    QCOMPARE(result.failure, QString());
+    QCOMPARE(result.bytes, QByteArray("their text"));
+}
+
+// A name too long to take the time beside it is shortened at the start of a character, so that
+// the copy's name is a name the editor can open.
+void TestFileFaults::aCopyOfALongNameIsNamedInWholeCharacters() {
+    Scene scene(Before::NoFile);
+    const QString name = QString(81, QChar(0x3042)) + ".txt";
+    const QString file = QFileInfo(scene.path()).dir().filePath(name);
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(oldBytes) == oldBytes.size());
+    old.close();
+    QCOMPARE(::link(QFile::encodeName(file).constData(),
+                    QFile::encodeName(file + ".second").constData()),
+             0);
+    // Stopped dead once the copy is made, so that it stays.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        systemCalls().fallocate = [](int, int, off_t, off_t) -> int { ::_exit(crashedExitCode); };
+        EditorTextFile::write(file, newBytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), crashedExitCode);
+    const QStringList copies = scene.copies().keys();
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(copies.first().startsWith(QString(66, QChar(0x3042)) + '~'),
+             qPrintable(copies.first()));
+    QCOMPARE(
+        EditorTextFile::read(scene.copyFolder() + '/' + copies.first(), CodePage("CP932")).bytes,
+        oldBytes);
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
