@@ -1,5 +1,7 @@
 #include "RecoveryCopy.h"
 
+#include <QList>
+
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
