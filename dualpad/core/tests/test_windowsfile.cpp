@@ -90,6 +90,7 @@ QString copyPrefix;
 QByteArray oldBytes;
 bool overwrittenWithoutCopy = false;
 bool savedWritten = false;
+QStringList seenCopies;
 
 bool fails(DWORD error) {
     const int call = made++;
@@ -108,6 +109,7 @@ void checkCopyBeforeWriting(HANDLE file) {
         return;
     savedWritten = true;
     const QStringList names = copies();
+    seenCopies = names;
     if (names.size() != 1 || contents(QDir(copyFolder).filePath(names.first())) != oldBytes)
         overwrittenWithoutCopy = true;
 }
@@ -183,6 +185,7 @@ private slots:
     void devices();
     void failedSaveKeepsTheOldBytes_data();
     void failedSaveKeepsTheOldBytes();
+    void longNameIsCutBetweenCharacters();
     void nameWithNulIsRefused();
 
 private:
@@ -361,6 +364,32 @@ void TestWindowsFile::failedSaveKeepsTheOldBytes() {
     }
     QCOMPARE(seenWrittenBack, writtenBack);
     QCOMPARE(seenLeftInCopy, leftInCopy);
+}
+
+// A recovery copy's name keeps 200 units of the file's name, fewer where the 200th would part a
+// character from its other half.
+void TestWindowsFile::longNameIsCutBetweenCharacters() {
+    const QString kept(199, u'a');
+    const QString file = QDir::toNativeSeparators(path(kept + u"\U0002000B.txt"_qs));
+    fault::copyFolder = QString::fromStdWString(WindowsFile::RecoveryCopy::folderPath());
+    fault::copyPrefix = kept;
+    fault::oldBytes = "old";
+    put(file, fault::oldBytes);
+    QVERIFY(CreateHardLinkW(nativeName(path("second")).c_str(), nativeName(file).c_str(), nullptr));
+    {
+        const HANDLE held = CreateFileW(nativeName(file).c_str(), 0, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        fault::saved = identityOf(held);
+        CloseHandle(held);
+    }
+    fault::seenCopies.clear();
+    {
+        const fault::Armed armed(-1, false);
+        QCOMPARE(EditorTextFile::write(file, "new"), QString());
+    }
+    QCOMPARE(fault::seenCopies.size(), 1);
+    QCOMPARE(fault::seenCopies.first().left(kept.size() + 1), kept + u'~');
+    QCOMPARE(contents(file), QByteArray("new"));
 }
 
 // The system ends a name at its first NUL, which would reach another file.
