@@ -1,5 +1,9 @@
 #include "WindowsFile.h"
 
+#include "WindowsCalls.h"
+#include "WindowsHandle.h"
+#include "WindowsRecoveryCopy.h"
+
 #include <QDir>
 #include <QRandomGenerator>
 
@@ -7,32 +11,10 @@
 #include <io.h>
 #include <optional>
 #include <string>
-#include <utility>
 #include <windows.h>
 
 namespace WindowsFile {
 namespace {
-
-// Closes the handle it holds.
-class Handle {
-public:
-    explicit Handle(HANDLE handle)
-        : handle_(handle) {}
-    ~Handle() { close(); }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-    void close() {
-        if (isOpen())
-            CloseHandle(release());
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // The system takes a name up to its first NUL: a name holding one would reach another file.
 std::optional<std::wstring> nativeName(const QString &path) {
@@ -42,9 +24,19 @@ std::optional<std::wstring> nativeName(const QString &path) {
 }
 
 // Opened so that no other program may open it while it is written.
-HANDLE openExclusively(const std::wstring &name, DWORD disposition) {
-    return CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+HANDLE openExclusively(const std::wstring &name, DWORD disposition, DWORD access = GENERIC_WRITE) {
+    return calls().createFile(name.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+}
+
+// An existing file opened for writing, and for reading where the user may, which a copy of its
+// old bytes needs.
+HANDLE openTarget(const std::wstring &name, DWORD disposition, bool &readable) {
+    const HANDLE file = openExclusively(name, disposition, GENERIC_READ | GENERIC_WRITE);
+    readable = file != INVALID_HANDLE_VALUE;
+    if (!readable && GetLastError() == ERROR_ACCESS_DENIED)
+        return openExclusively(name, disposition);
+    return file;
 }
 
 bool isReadOnly(const std::wstring &name) {
@@ -61,25 +53,50 @@ bool mayBeReplaced(HANDLE file, const std::wstring &name) {
            !(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Empties the file, if it is one on disk, and writes the bytes to it.
-WriteOutcome writeThrough(HANDLE file, const QByteArray &bytes) {
-    const DWORD type = GetFileType(file);
-    if (type == FILE_TYPE_PIPE)
+// The name after the last separator of a native path.
+std::wstring fileNameOf(const std::wstring &name) {
+    return name.substr(name.find_last_of(L'\\') + 1);
+}
+
+// Writes the file over as it is, so that it keeps its names, security, attributes and streams,
+// with its old bytes kept aside until the new ones are on disk.
+WriteOutcome writeInPlace(HANDLE file, const std::wstring &name, const QByteArray &bytes) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
         return WriteOutcome::CannotCreate;
-    const bool onDisk = type == FILE_TYPE_DISK;
-    if (onDisk &&
-        (!SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) || !SetEndOfFile(file)))
+    const std::optional<RecoveryCopy> copy =
+        RecoveryCopy::of(file, size.QuadPart, fileNameOf(name));
+    if (!copy)
         return WriteOutcome::CannotCreate;
-    for (qsizetype done = 0; done < bytes.size();) {
-        DWORD written = 0;
-        const DWORD chunk = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 24));
-        if (!WriteFile(file, bytes.constData() + done, chunk, &written, nullptr) || written == 0)
-            return WriteOutcome::WriteError;
-        done += written;
+    if (seek(file, 0) && writeWhole(file, bytes.constData(), bytes.size()) &&
+        setLength(file, bytes.size()) && calls().flushFileBuffers(file)) {
+        copy->remove();
+        return WriteOutcome::Written;
     }
-    if (onDisk && !FlushFileBuffers(file))
-        return WriteOutcome::WriteError;
-    return WriteOutcome::Written;
+    // Where the old bytes cannot be written back, the copy stays for the user.
+    if (copy->restore(file))
+        copy->remove();
+    return WriteOutcome::WriteError;
+}
+
+// Writes the bytes over what the handle holds: a file on disk in place, with its old bytes kept
+// aside, which needs them readable; a device as it is. A pipe is refused: writing may wait.
+WriteOutcome writeOver(HANDLE file, const std::wstring &name, bool readable,
+                       const QByteArray &bytes) {
+    switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+        return readable ? writeInPlace(file, name, bytes) : WriteOutcome::CannotCreate;
+    case FILE_TYPE_PIPE:
+        return WriteOutcome::CannotCreate;
+    default:
+        return writeWhole(file, bytes.constData(), bytes.size()) ? WriteOutcome::Written
+                                                                 : WriteOutcome::WriteError;
+    }
+}
+
+// Writes the bytes to a new file and puts them on disk.
+bool writeNew(HANDLE file, const QByteArray &bytes) {
+    return writeWhole(file, bytes.constData(), bytes.size()) && calls().flushFileBuffers(file);
 }
 
 // Creates the new file beside the one it replaces: in the same folder, and so on the same disk.
@@ -96,11 +113,12 @@ HANDLE createBeside(const std::wstring &name, std::wstring &temporary) {
 // Puts the new file in the place of the old one, if there is one. Without a backup name, a failed
 // replacement may have removed the old file already: then the new one takes its name all the same.
 bool putInPlace(const std::wstring &temporary, const std::wstring &name, bool exists) {
-    if (exists && ReplaceFileW(name.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr))
+    if (exists &&
+        calls().replaceFile(name.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr))
         return true;
     return GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
            GetLastError() == ERROR_FILE_NOT_FOUND &&
-           MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
+           calls().moveFile(temporary.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH);
 }
 
 // Writes the bytes to a new file and puts it in the place of the old one, which hands its
@@ -112,14 +130,14 @@ std::optional<WriteOutcome> replaceByNewFile(const std::wstring &name, bool exis
     Handle file(createBeside(name, temporary));
     if (!file.isOpen())
         return std::nullopt;
-    const WriteOutcome outcome = writeThrough(file.get(), bytes);
+    const bool written = writeNew(file.get(), bytes);
     file.close();
-    if (outcome == WriteOutcome::Written && putInPlace(temporary, name, exists))
-        return outcome;
+    if (written && putInPlace(temporary, name, exists))
+        return WriteOutcome::Written;
     DeleteFileW(temporary.c_str());
     // A failed write leaves the old file whole; a failed replacement leaves it to be written in
     // place.
-    return outcome == WriteOutcome::Written ? std::nullopt : std::optional(outcome);
+    return written ? std::nullopt : std::optional(WriteOutcome::WriteError);
 }
 
 } // namespace
@@ -128,8 +146,8 @@ bool openForReading(QFile &file, const QString &path) {
     const auto name = nativeName(path);
     if (!name)
         return false;
-    Handle handle(CreateFileW(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle handle(calls().createFile(name->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     // A folder is not opened without FILE_FLAG_BACKUP_SEMANTICS; a device or pipe may never end.
     if (!handle.isOpen() || GetFileType(handle.get()) != FILE_TYPE_DISK)
         return false;
@@ -152,21 +170,22 @@ WriteOutcome write(const QString &path, const QByteArray &bytes) {
     if (!name || isReadOnly(*name))
         return WriteOutcome::CannotCreate;
     bool exists = false;
+    bool readable = false;
     {
         // Fails for a folder, a read-only file and a file that another program has open.
-        Handle target(openExclusively(*name, OPEN_EXISTING));
+        Handle target(openTarget(*name, OPEN_EXISTING, readable));
         exists = target.isOpen();
         if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
             return WriteOutcome::CannotCreate;
         if (exists && !mayBeReplaced(target.get(), *name))
-            return writeThrough(target.get(), bytes);
+            return writeOver(target.get(), *name, readable, bytes);
     }
     if (const auto outcome = replaceByNewFile(*name, exists, bytes))
         return *outcome;
-    Handle target(openExclusively(*name, OPEN_ALWAYS));
+    Handle target(openTarget(*name, OPEN_ALWAYS, readable));
     if (!target.isOpen())
         return WriteOutcome::CannotCreate;
-    return writeThrough(target.get(), bytes);
+    return writeOver(target.get(), *name, readable, bytes);
 }
 
 } // namespace WindowsFile

@@ -17,8 +17,10 @@ bool openForReading(QFile &file, const QString &path);
 enum class WriteOutcome { Written, CannotCreate, WriteError };
 
 // A file with one name is replaced by a new one that takes over its security, attributes and
-// streams, so that a failed save leaves it whole; a file with more names, a device, or one that
-// cannot be replaced so, is emptied and written in place. A pipe is refused: writing may wait.
+// streams, so that a failed save leaves it whole; a file with more names, or one that cannot be
+// replaced so, is written in place, its old bytes kept in a recovery copy until the new ones are
+// on disk and written back where the save fails. A device is written as it is; a pipe is refused:
+// writing may wait.
 WriteOutcome write(const QString &path, const QByteArray &bytes);
 
 } // namespace WindowsFile

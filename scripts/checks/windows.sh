@@ -17,6 +17,7 @@ esac
 build=$top/build/windows-$arch
 
 zip=$("$top/scripts/windows/package" "$arch")
+"$top/scripts/windows/wine-run" --arch "$arch" --boot
 echo "windows.sh: tests under wine"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 

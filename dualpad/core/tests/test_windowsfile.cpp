@@ -1,7 +1,10 @@
 #include "CodePage.h"
 #include "EditorTextFile.h"
+#include "WindowsCalls.h"
+#include "WindowsRecoveryCopy.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +66,109 @@ DWORD linksOf(const QString &path) {
         CloseHandle(file);
     return known ? information.nNumberOfLinks : 0;
 }
+BY_HANDLE_FILE_INFORMATION identityOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    GetFileInformationByHandle(file, &information);
+    return information;
+}
+
+bool isSameFile(const BY_HANDLE_FILE_INFORMATION &one, const BY_HANDLE_FILE_INFORMATION &other) {
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+// Makes the file code's calls fail: the call numbered `at` (counted from 0 over the whole table),
+// and with `laterToo` every call after it. A failing write writes half its bytes first. Every
+// write to the saved file is checked to find the recovery copy whole beside it.
+namespace fault {
+int at = -1;
+bool laterToo = false;
+int made = 0;
+BY_HANDLE_FILE_INFORMATION saved{};
+QString copyFolder;
+QString copyPrefix;
+QByteArray oldBytes;
+bool overwrittenWithoutCopy = false;
+bool savedWritten = false;
+QStringList seenCopies;
+
+bool fails(DWORD error) {
+    const int call = made++;
+    const bool failing = at >= 0 && (laterToo ? call >= at : call == at);
+    if (failing)
+        SetLastError(error);
+    return failing;
+}
+
+QStringList copies() {
+    return QDir(copyFolder).entryList({copyPrefix + u"~*"_qs}, QDir::Files | QDir::Hidden);
+}
+
+void checkCopyBeforeWriting(HANDLE file) {
+    if (!isSameFile(identityOf(file), saved))
+        return;
+    savedWritten = true;
+    const QStringList names = copies();
+    seenCopies = names;
+    if (names.size() != 1 || contents(QDir(copyFolder).filePath(names.first())) != oldBytes)
+        overwrittenWithoutCopy = true;
+}
+
+const WindowsFile::Calls &real = WindowsFile::Calls::real;
+const WindowsFile::Calls failing = {
+    [](LPCWSTR name, DWORD access, DWORD sharing, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+       DWORD flags, HANDLE model) WINAPI {
+        return fails(ERROR_ACCESS_DENIED)
+                   ? INVALID_HANDLE_VALUE
+                   : real.createFile(name, access, sharing, security, disposition, flags, model);
+    },
+    [](HANDLE file, LPVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED overlapped)
+        WINAPI -> BOOL {
+            return !fails(ERROR_READ_FAULT) && real.readFile(file, buffer, size, done, overlapped);
+        },
+    [](HANDLE file, LPCVOID buffer, DWORD size, LPDWORD done, LPOVERLAPPED overlapped)
+        WINAPI -> BOOL {
+            checkCopyBeforeWriting(file);
+            if (!fails(ERROR_DISK_FULL))
+                return real.writeFile(file, buffer, size, done, overlapped);
+            DWORD half = 0;
+            real.writeFile(file, buffer, size / 2, &half, overlapped);
+            SetLastError(ERROR_DISK_FULL);
+            return FALSE;
+        },
+    [](HANDLE file, LARGE_INTEGER to, PLARGE_INTEGER position, DWORD method) WINAPI -> BOOL {
+        return !fails(ERROR_INVALID_PARAMETER) && real.setFilePointer(file, to, position, method);
+    },
+    [](HANDLE file) WINAPI -> BOOL {
+        checkCopyBeforeWriting(file);
+        return !fails(ERROR_DISK_FULL) && real.setEndOfFile(file);
+    },
+    [](HANDLE file)
+        WINAPI -> BOOL { return !fails(ERROR_WRITE_FAULT) && real.flushFileBuffers(file); },
+    [](LPCWSTR from, LPCWSTR to, DWORD flags)
+        WINAPI -> BOOL { return !fails(ERROR_ACCESS_DENIED) && real.moveFile(from, to, flags); },
+    [](LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID)
+        WINAPI -> BOOL {
+            return !fails(ERROR_UNABLE_TO_REMOVE_REPLACED) &&
+                   real.replaceFile(replaced, replacement, backup, flags, nullptr, nullptr);
+        },
+};
+
+// Arms the fault for one save, and puts the system's calls back when it ends.
+class Armed {
+public:
+    Armed(int call, bool later) {
+        at = call;
+        laterToo = later;
+        made = 0;
+        WindowsFile::calls() = failing;
+    }
+    ~Armed() { WindowsFile::calls() = WindowsFile::Calls::real; }
+    Armed(const Armed &) = delete;
+    Armed &operator=(const Armed &) = delete;
+};
+} // namespace fault
+
 } // namespace
 
 // Reading and saving on Windows through the system's own calls: the sharing of a file with other
@@ -77,6 +183,9 @@ private slots:
     void secondNameSeesTheSave();
     void attributesAreKept();
     void devices();
+    void failedSaveKeepsTheOldBytes_data();
+    void failedSaveKeepsTheOldBytes();
+    void longNameIsCutBetweenCharacters();
     void nameWithNulIsRefused();
 
 private:
@@ -160,6 +269,127 @@ void TestWindowsFile::devices() {
     QCOMPARE(EditorTextFile::read(u"NUL"_qs, cp932).failure, cannotOpen(u"NUL"_qs));
     QCOMPARE(EditorTextFile::write(u"NUL"_qs, "text"), QString());
     QCOMPARE(EditorTextFile::write(u"\\\\.\\NUL"_qs, "text"), QString());
+}
+
+// A save fails at each of its calls in turn, a write half-way, alone or with every call after it
+// (so that writing the old bytes back fails too). A file written in place has its old bytes in a
+// recovery copy before its first byte is overwritten; a failed save leaves the file as it was and
+// no copy, or, where the old bytes could not be written back, the copy holding them; a save that
+// succeeds leaves the new bytes and no copy.
+void TestWindowsFile::failedSaveKeepsTheOldBytes_data() {
+    QTest::addColumn<bool>("secondName");
+    QTest::addColumn<bool>("laterToo");
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    // What at least one of the failures must have come to: the file written over and its old
+    // bytes written back, or the old bytes left in the copy.
+    QTest::addColumn<bool>("writtenBack");
+    QTest::addColumn<bool>("leftInCopy");
+    QTest::newRow("second name, longer text")
+        << true << false << 100'000 << 3'000'000 << true << false;
+    QTest::newRow("second name, shorter text, every later call fails")
+        << true << true << 3'000'000 << 100'000 << false << true;
+    QTest::newRow("second name, longer text, every later call fails")
+        << true << true << 100'000 << 3'000'000 << false << true;
+    QTest::newRow("one name: replaced, else in place")
+        << false << false << 3'000'000 << 100'000 << false << false;
+    QTest::newRow("one name, every later call fails")
+        << false << true << 100'000 << 3'000'000 << false << false;
+}
+
+void TestWindowsFile::failedSaveKeepsTheOldBytes() {
+    QFETCH(bool, secondName);
+    QFETCH(bool, laterToo);
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QFETCH(bool, writtenBack);
+    QFETCH(bool, leftInCopy);
+    const QString prefix = u"保存"_qs + QString::number(QRandomGenerator::global()->generate());
+    const QString file = QDir::toNativeSeparators(path(prefix + u".txt"_qs));
+    fault::copyFolder = QString::fromStdWString(WindowsFile::RecoveryCopy::folderPath());
+    fault::copyPrefix = prefix + u".txt"_qs;
+    QVERIFY(!fault::copyFolder.isEmpty());
+    fault::oldBytes = QByteArray(oldSize, 'o');
+    const QByteArray newBytes(newSize, 'n');
+    bool seenWrittenBack = false;
+    bool seenLeftInCopy = false;
+    for (int call = 0;; ++call) {
+        put(file, fault::oldBytes);
+        if (secondName)
+            QVERIFY(CreateHardLinkW(nativeName(path("second")).c_str(), nativeName(file).c_str(),
+                                    nullptr));
+        {
+            const HANDLE held = CreateFileW(nativeName(file).c_str(), 0, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            fault::saved = identityOf(held);
+            CloseHandle(held);
+        }
+        fault::overwrittenWithoutCopy = false;
+        fault::savedWritten = false;
+        QString failure;
+        int made = 0;
+        {
+            const fault::Armed armed(call, laterToo);
+            failure = EditorTextFile::write(file, newBytes);
+            made = fault::made;
+        }
+        const QByteArray now = contents(file);
+        const QStringList copies = fault::copies();
+        QVERIFY2(!fault::overwrittenWithoutCopy, qPrintable(QString::number(call)));
+        if (failure.isEmpty()) {
+            QCOMPARE(now, newBytes);
+            QCOMPARE(copies, QStringList());
+        } else if (copies.isEmpty()) {
+            QCOMPARE(now, fault::oldBytes);
+            seenWrittenBack = seenWrittenBack || fault::savedWritten;
+        } else {
+            // Only where writing the old bytes back failed too.
+            QVERIFY2(laterToo, qPrintable(QString::number(call)));
+            QCOMPARE(copies.size(), 1);
+            const QString copy = QDir(fault::copyFolder).filePath(copies.first());
+            QCOMPARE(contents(copy), fault::oldBytes);
+            QVERIFY(QFile::remove(copy));
+            seenLeftInCopy = seenLeftInCopy || now != fault::oldBytes;
+        }
+        if (fault::savedWritten && !failure.isEmpty())
+            QCOMPARE(failure, u"ストリームへの書き込みエラー"_qs);
+        // Nothing the save made is left beside the file.
+        QCOMPARE(QDir(directory->path()).entryList(QDir::Files).size(), secondName ? 2 : 1);
+        if (secondName)
+            QVERIFY(QFile::remove(path("second")));
+        if (call >= made) {
+            QCOMPARE(failure, QString());
+            break;
+        }
+    }
+    QCOMPARE(seenWrittenBack, writtenBack);
+    QCOMPARE(seenLeftInCopy, leftInCopy);
+}
+
+// A recovery copy's name keeps 200 units of the file's name, fewer where the 200th would part a
+// character from its other half.
+void TestWindowsFile::longNameIsCutBetweenCharacters() {
+    const QString kept(199, u'a');
+    const QString file = QDir::toNativeSeparators(path(kept + u"\U0002000B.txt"_qs));
+    fault::copyFolder = QString::fromStdWString(WindowsFile::RecoveryCopy::folderPath());
+    fault::copyPrefix = kept;
+    fault::oldBytes = "old";
+    put(file, fault::oldBytes);
+    QVERIFY(CreateHardLinkW(nativeName(path("second")).c_str(), nativeName(file).c_str(), nullptr));
+    {
+        const HANDLE held = CreateFileW(nativeName(file).c_str(), 0, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        fault::saved = identityOf(held);
+        CloseHandle(held);
+    }
+    fault::seenCopies.clear();
+    {
+        const fault::Armed armed(-1, false);
+        QCOMPARE(EditorTextFile::write(file, "new"), QString());
+    }
+    QCOMPARE(fault::seenCopies.size(), 1);
+    QCOMPARE(fault::seenCopies.first().left(kept.size() + 1), kept + u'~');
+    QCOMPARE(contents(file), QByteArray("new"));
 }
 
 // The system ends a name at its first NUL, which would reach another file.
