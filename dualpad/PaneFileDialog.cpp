@@ -5,13 +5,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-namespace {
-// The system's own dialogs on Windows, as its users know them. Elsewhere Qt's, the same on every
-// desktop: a platform's dialog may ask before overwriting or add a suffix of its own.
-bool usesSystemDialog() {
-    return QGuiApplication::platformName() == u"windows";
-}
-} // namespace
+// The first is selected when the dialog opens. "*" lists every file, with a "." or without.
+const QList<PaneFileDialog::FileType> PaneFileDialog::fileTypes{
+    {QStringLiteral("テキスト文書"), {QStringLiteral("*.txt")}},
+    {QStringLiteral("HTML文書"), {QStringLiteral("*.html"), QStringLiteral("*.htm")}},
+    {QStringLiteral("すべてのファイル"), {QStringLiteral("*")}},
+};
 
 PaneFileDialog::PaneFileDialog(const QString &name, Purpose purpose, QWidget *parent)
     : name(name)
@@ -19,6 +18,16 @@ PaneFileDialog::PaneFileDialog(const QString &name, Purpose purpose, QWidget *pa
     , parent(parent) {}
 
 bool PaneFileDialog::execute() {
+#ifdef Q_OS_WIN
+    // The system's own dialog, as Windows users know it. Elsewhere Qt's, the same on every
+    // desktop: a platform's dialog may ask before overwriting or add a suffix of its own.
+    if (QGuiApplication::platformName() == u"windows")
+        return executeSystemDialog();
+#endif
+    return executeQtDialog();
+}
+
+bool PaneFileDialog::executeQtDialog() {
     // Built afresh for each run: an idle file dialog would keep watching the file system.
     QFileDialog dialog(parent);
     configure(dialog);
@@ -32,25 +41,19 @@ bool PaneFileDialog::execute() {
 void PaneFileDialog::configure(QFileDialog &dialog) const {
     dialog.setObjectName(name);
     // The file-type list shows the types' names only, as the filters below are named.
-    QFileDialog::Options options =
-        QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails;
-    if (!usesSystemDialog())
-        options |= QFileDialog::DontUseNativeDialog;
-    dialog.setOptions(options);
+    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::HideNameFilterDetails |
+                      QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(purpose == Purpose::Open ? QFileDialog::AcceptOpen
                                                   : QFileDialog::AcceptSave);
     // A typed name of a file that does not exist is accepted; opening it then fails visibly.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("テキスト文書 (*.txt)"),
-                           QStringLiteral("HTML文書 (*.html *.htm)"),
-                           QStringLiteral("すべてのファイル (*)")});
-    dialog.selectNameFilter(dialog.nameFilters().constFirst());
+    QStringList filters;
+    for (const FileType &type : fileTypes)
+        filters.append(QStringLiteral("%1 (%2)").arg(type.name, type.patterns.join(u' ')));
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.constFirst());
     if (!chosenPath.isEmpty()) {
         dialog.setDirectory(QFileInfo(chosenPath).absolutePath());
         dialog.selectFile(chosenPath);
-    } else if (usesSystemDialog()) {
-        // Qt would hand the system dialog the working folder, which is the program's own folder
-        // when it is started from the desktop; with none the system picks the folder it knows.
-        dialog.setDirectory(QString());
     }
 }

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QString textOf(const QAbstractButton *button) {
@@ -70,6 +74,31 @@ void dismiss(QWidget *modal) {
     else
         modal->close();
 }
+
+#ifdef Q_OS_WIN
+BOOL CALLBACK findSystemDialog(HWND window, LPARAM found) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (!IsWindowVisible(window) || wcscmp(className, L"#32770") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = window;
+    return FALSE;
+}
+
+// A dialog of the system's own (a file dialog on the windows platform) open in this thread,
+// which no Qt widget stands for.
+HWND systemDialogOfThisThread() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findSystemDialog, LPARAM(&found));
+    return found;
+}
+
+QString captionOf(HWND window) {
+    wchar_t caption[256] = {};
+    GetWindowTextW(window, caption, 256);
+    return QString::fromWCharArray(caption);
+}
+#endif
 
 } // namespace
 
@@ -181,6 +210,26 @@ ModalAnswerer &ModalAnswerer::enqueue(Action answer) {
 }
 
 void ModalAnswerer::poll() {
+#ifdef Q_OS_WIN
+    // The answers are for Qt's widgets: a system dialog is cancelled, as one that finds no
+    // answer queued.
+    if (const HWND dialog = systemDialogOfThisThread()) {
+        if (quintptr(dialog) == lastSystemDialog)
+            return;
+        lastSystemDialog = quintptr(dialog);
+        SeenModal seen;
+        seen.className = QStringLiteral("#32770");
+        seen.caption = captionOf(dialog);
+        seenModals.append(seen);
+        if (!cancelsAnyOther) {
+            ++unexpected;
+            unexpectedInAnyAnswerer()
+                << QStringLiteral("system dialog \"") + seen.caption + QStringLiteral("\"");
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+#endif
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || (modal == lastAnswered && modal->isVisible()))
         return;

@@ -41,7 +41,8 @@ struct SeenModal {
 // order they appear, and records what each showed. A short timer polls for the active modal
 // widget while the command's own exec() runs. A modal that finds no answer queued is recorded,
 // counted as unexpected and dismissed, so that a test fails instead of hanging; answers still
-// queued when the answerer goes are recorded too, as a modal the test expected never came.
+// queued when the answerer goes are recorded too, as a modal the test expected never came. On
+// the windows platform the system's own dialogs are found too, and cancelled.
 class ModalAnswerer : public QObject {
     Q_OBJECT
 
@@ -94,6 +95,7 @@ private:
     Action nextCheck;
     QList<SeenModal> seenModals;
     QPointer<QWidget> lastAnswered;
+    quintptr lastSystemDialog = 0; // on Windows, the handle of the system dialog cancelled last
     bool cancelsAnyOther = false;
     int unexpected = 0;
 };

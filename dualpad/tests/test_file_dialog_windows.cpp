@@ -1,9 +1,12 @@
+#include "EditorFixture.h"
 #include "PaneFileDialog.h"
+#include "TestFiles.h"
 #include "WindowTest.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,19 +76,22 @@ const QStringList fileTypes{u"テキスト文書"_qs, u"HTML文書"_qs, u"すべ
 
 // What the system's file dialog showed.
 struct SeenDialog {
+    QString caption;
     QStringList types;
     QString selectedType;
     QString offeredName; // in the file name box
 };
 
 // Answers the system's file dialog that the next run of a dialog opens, from a timer that runs
-// in the dialog's own message loop: reads what it shows, types the path into its name box, if
-// one is given, and presses its OK button. Any other window that then opens (a question before
-// overwriting, a notice of a missing file) is recorded and cancelled.
+// in the dialog's own message loop: reads what it shows, chooses the type of the given place in
+// its list, types the path into its name box, if one is given, and presses its OK button. Any
+// other window that then opens (a question before overwriting, a notice of a missing file, the
+// editor's error box) is recorded and cancelled.
 class SystemDialogAnswerer {
 public:
-    explicit SystemDialogAnswerer(const QString &path)
-        : path(path) {
+    explicit SystemDialogAnswerer(const QString &path, int type = 0)
+        : path(path)
+        , type(type) {
         timer.setInterval(100);
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
         timer.start();
@@ -101,6 +107,10 @@ private:
         if (!answered && ++polls > 100) {
             if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 modal->reject();
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            otherWindows.append(box->text());
+            box->reject();
         }
         for (HWND window : dialogsOfThisThread()) {
             if (window == dialog)
@@ -125,10 +135,17 @@ private:
         const QList<HWND> nameBoxes = descendantsOf(window, u"Edit"_qs);
         if (!types || nameBoxes.isEmpty())
             return false;
+        seen.caption = textOf(window);
         seen.types = itemsOf(types);
         const auto selected = SendMessageW(types, CB_GETCURSEL, 0, 0);
         seen.selectedType = selected >= 0 ? seen.types.value(int(selected)) : QString();
         seen.offeredName = textOf(nameBoxes.constFirst());
+        if (type != selected) {
+            // As a choice in the list tells the dialog.
+            SendMessageW(types, CB_SETCURSEL, WPARAM(type), 0);
+            SendMessageW(GetParent(types), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(types), CBN_SELCHANGE), LPARAM(types));
+        }
         if (!path.isEmpty())
             SetWindowTextW(nameBoxes.constFirst(), reinterpret_cast<const wchar_t *>(path.utf16()));
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -139,6 +156,7 @@ private:
     }
 
     QString path;
+    int type;
     QTimer timer;
     HWND dialog = nullptr;
     int polls = 0;
@@ -159,10 +177,14 @@ private slots:
     void typedPathIsTaken_data();
     void typedPathIsTaken();
     void chosenPathIsOfferedNextTime();
+    void saveAsWritesTheNameTypedWithTheEditorsExtensionOnly_data();
+    void saveAsWritesTheNameTypedWithTheEditorsExtensionOnly();
 
 private:
     // Runs the dialog, answered with the path typed in; the path it took, or none if cancelled.
     std::optional<QString> run(PaneFileDialog &dialog, const QString &typed, SeenDialog *seen);
+    // The folder's path, made in the temporary folder, as the system writes it.
+    QString folder(const QString &name) const;
 
     std::unique_ptr<QTemporaryDir> directory;
     std::unique_ptr<QWidget> window;
@@ -181,6 +203,11 @@ void TestFileDialogWindows::cleanup() {
     WindowTest::cleanup();
 }
 
+QString TestFileDialogWindows::folder(const QString &name) const {
+    [&] { QVERIFY(QDir(directory->path()).mkpath(name)); }();
+    return QDir::toNativeSeparators(directory->filePath(name));
+}
+
 std::optional<QString> TestFileDialogWindows::run(PaneFileDialog &dialog, const QString &typed,
                                                   SeenDialog *seen) {
     SystemDialogAnswerer answerer(typed);
@@ -193,8 +220,8 @@ std::optional<QString> TestFileDialogWindows::run(PaneFileDialog &dialog, const 
     return accepted ? std::optional(dialog.fileName()) : std::nullopt;
 }
 
-// An existing file is taken without a question, and so is a missing one; the type list shows the
-// types by name, the first selected.
+// An existing file is taken without a question, and so is a missing one; the dialog has the
+// system's caption, and its type list shows the types by name, the first selected.
 void TestFileDialogWindows::typedPathIsTaken_data() {
     QTest::addColumn<PaneFileDialog::Purpose>("purpose");
     QTest::addColumn<bool>("exists");
@@ -215,6 +242,8 @@ void TestFileDialogWindows::typedPathIsTaken() {
     PaneFileDialog dialog(u"Dialog"_qs, purpose, window.get());
     SeenDialog seen;
     const auto taken = run(dialog, file, &seen);
+    QCOMPARE(seen.caption,
+             purpose == PaneFileDialog::Purpose::Open ? u"開く"_qs : u"名前を付けて保存"_qs);
     QCOMPARE(seen.types, fileTypes);
     QCOMPARE(seen.selectedType, fileTypes.constFirst());
     QCOMPARE(seen.offeredName, QString());
@@ -244,6 +273,52 @@ void TestFileDialogWindows::firstRunOpensNoFolderOfTheProgram() {
     QVERIFY(taken);
     QVERIFY2(QFileInfo(*taken).absolutePath() != QFileInfo(directory->path()).absoluteFilePath(),
              qPrintable(*taken));
+}
+
+// Whichever type is chosen, the file written is the name typed, with ".txt" added by the editor
+// where the whole path holds no ".", and by no one else.
+void TestFileDialogWindows::saveAsWritesTheNameTypedWithTheEditorsExtensionOnly_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    // For each type a name with no extension and one with another type's extension.
+    const QStringList otherExtension{u"memo.htm"_qs, u"memo.txt"_qs, u"memo.htm"_qs};
+    for (int type = 0; type < fileTypes.size(); ++type) {
+        const QString &other = otherExtension.at(type);
+        const auto row = [&](const char *folderName, const QString &typed, const QString &written) {
+            QTest::addRow("%s, %s in %s", qPrintable(fileTypes.at(type)), qPrintable(typed),
+                          folderName)
+                << type << QString::fromLatin1(folderName) << typed << written;
+        };
+        row("plain", u"memo"_qs, u"memo.txt"_qs);
+        row("plain", other, other);
+        row("my.docs", u"memo"_qs, u"memo"_qs);
+        row("my.docs", other, other);
+    }
+}
+
+void TestFileDialogWindows::saveAsWritesTheNameTypedWithTheEditorsExtensionOnly() {
+    QFETCH(int, type);
+    QFETCH(QString, folderName);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    const QString place = folder(folderName);
+    if (folderName == u"plain" && place.contains(u'.'))
+        QSKIP("the temporary folder's path holds a '.'");
+    window.reset();
+    EditorFixture editor;
+    Pane *pane = editor.pane("Memo1");
+    pane->setFocus();
+    QTest::keyClicks(pane, u"abc"_qs);
+    SystemDialogAnswerer answerer(place + u'\\' + typed, type);
+    editor.choose("SaveAs1");
+    QVERIFY2(answerer.answered, "no system file dialog opened");
+    QCOMPARE(answerer.seen.selectedType, fileTypes.constFirst());
+    QCOMPARE(answerer.otherWindows, QStringList());
+    QCOMPARE(QDir(place).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(bytesOf(place + u'\\' + written), QByteArray("abc"));
+    QCOMPARE(pane->filePath(), place + u'\\' + written);
 }
 
 DUALPAD_TEST_MAIN(TestFileDialogWindows)

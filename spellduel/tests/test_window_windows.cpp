@@ -10,8 +10,9 @@
 #include <windows.h>
 
 // What only the windows platform shows: the taskbar button, which belongs to the application's
-// window, titled with the program title, that owns the battle window and minimises with it; and
-// the frame the system draws around the battle-end box.
+// window, titled with the program title, that owns the battle window and minimises with it; the
+// battle window's place by its whole frame; and the frame the system draws around the battle-end
+// box.
 class TestWindowWindows : public WindowTest {
     Q_OBJECT
 
@@ -23,6 +24,7 @@ private slots:
     void buttonActivatesTheBattleWindow_data();
     void buttonActivatesTheBattleWindow();
     void buttonsCloseClosesTheBattleWindow();
+    void outerBoundsAreTheSystemsWindowRectangle();
     void boxOpensCentredByItsFrame();
 };
 
@@ -36,6 +38,12 @@ QString textOf(HWND window) {
 
 HWND handleOf(const QWidget &window) {
     return reinterpret_cast<HWND>(window.winId());
+}
+
+QRect windowRectangleOf(HWND window) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    return QRect(QPoint(bounds.left, bounds.top), QPoint(bounds.right - 1, bounds.bottom - 1));
 }
 
 } // namespace
@@ -137,6 +145,18 @@ void TestWindowWindows::buttonsCloseClosesTheBattleWindow() {
     // As the button's menu command Close sends it.
     SendMessageW(owner, WM_CLOSE, 0, 0);
     QTRY_VERIFY(!fixture.window().isVisible());
+}
+
+// The rectangle the system gives the window, its sizing borders included: Qt leaves them out of
+// the frame, as borders Windows 10 draws unseen.
+void TestWindowWindows::outerBoundsAreTheSystemsWindowRectangle() {
+    FormFixture fixture;
+    QVERIFY(fixture.show());
+    const HWND battle = handleOf(fixture.window());
+    QTRY_COMPARE(windowRectangleOf(battle), QRect(190, 105, 596, 470));
+    RECT client{};
+    GetClientRect(battle, &client);
+    QCOMPARE(QSize(client.right, client.bottom), fixture.window().size());
 }
 
 void TestWindowWindows::boxOpensCentredByItsFrame() {
