@@ -44,8 +44,9 @@ void TestSessionEndWindows::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         QTest::keyClicks(editor.pane("Memo1"), "left");
         QTest::keyClicks(editor.pane("Memo2"), "right");
     }
+    // The system's Save As dialog is no widget of Qt's: the answerer cancels it as any other.
     if (leftAnswer == yes)
-        answerer.click(yes).cancel();
+        answerer.click(yes).cancelAnyOther();
     else if (!leftAnswer.isEmpty())
         answerer.click(no).click(no);
     const HWND window = HWND(editor.window().winId());
