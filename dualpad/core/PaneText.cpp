@@ -1,6 +1,7 @@
 #include "PaneText.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 // Chunks are cut to about this many units; an edit leaves them between a quarter and twice that.

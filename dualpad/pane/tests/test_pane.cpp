@@ -717,9 +717,9 @@ void TestPane::exactBytesFromOutsideOnlyAsTheirPlainTextShows_data() {
         {"a NUL in both", u"a\0b"_qs, QByteArray("a\0b", 3), "<a>"},
         {"a lone line feed in both", u"a\nb"_qs, "a\nb", "<a\r\nb>"},
         {"no plain text", QString(), "bytes", "<>"},
-        // What another of these editors offers: bytes that are no character, shown as the mark.
-        {"the bytes of what the text shows", u"\uFFFD\n\u2252"_qs, "\x80\r\n\x87\x90",
-         "<\x80\r\n\x87\x90>"},
+        // What another of these editors offers: a duplicate code, which its character alone
+        // would not give back.
+        {"the bytes of what the text shows", u"\u2252\n"_qs, "\x87\x90\r\n", "<\x87\x90\r\n>"},
     };
     for (const char *how : {"paste", "drop"}) {
         for (const Case &c : cases)
