@@ -19,6 +19,7 @@ private slots:
     void openPastTheMemoryLeftFailsAndThePaneKeepsItsText();
     void pastePastTheMemoryLeftFailsAndThePaneKeepsItsText();
     void pastingOverAndOverKeepsWithinTheMemoryLeft();
+    void cutPastTheMemoryLeftFailsAndThePaneKeepsItsText();
 };
 
 namespace {
@@ -39,6 +40,11 @@ QStringList windowTitles(qint64 pid) {
     for (const QString &window : windows.split('\n', Qt::SkipEmptyParts))
         titles << xdotool({"getwindowname", window});
     return titles;
+}
+
+bool holds(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 // The program, started with a home of its own and the child's set-up given; killed at the end.
@@ -88,15 +94,22 @@ public:
         xdotool({"key", "Return"});
         return true;
     }
-    // Opens the file through the left pane's dialog.
-    bool open(const QString &path) {
+    // Opens the file through the left pane's dialog, types '#' at its end and saves it; returns
+    // whether the file then holds what is given. Keys reach the program in order, so that the
+    // open is over by then.
+    bool openAndMark(const QString &path, const QByteArray &marked) {
         focus();
         xdotool({"key", "alt+l", "o"});
         if (!QTest::qWaitFor([&] { return titles().contains(u"開く"_qs); }, 10000))
             return false;
         xdotool({"type", "--delay", "10", path});
         xdotool({"key", "Return"});
-        return true;
+        QTest::qWaitFor([&] { return titles() == QStringList{u"ミルフェア"_qs}; }, 10000);
+        focus();
+        xdotool({"key", "ctrl+End"});
+        xdotool({"type", "--delay", "10", "#"});
+        xdotool({"key", "alt+l", "s"});
+        return QTest::qWaitFor([&] { return holds(path, marked); }, 30000);
     }
     // Whether the error box shows over the window, from a program still running.
     bool showsErrorBox(int timeout) {
@@ -125,11 +138,6 @@ qint64 addressSpace(qint64 pid) {
 bool limitAddressSpace(qint64 pid, rlim_t bytes) {
     const rlimit limit{bytes, RLIM_INFINITY};
     return ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
-}
-
-bool holds(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 // A file of lines of 78 ASCII characters, about the size given.
@@ -275,13 +283,11 @@ void TestSizeLimitXcb::pastingOverAndOverKeepsWithinTheMemoryLeft() {
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString large = home.filePath("large.txt");
-    const QByteArray text = writeLines(large, 30 * 1000 * 1000);
-    QVERIFY(!text.isEmpty());
+    const QByteArray text = writeLines(large, 30 * 1000 * 1000) + '#';
+    QVERIFY(text.size() > 1);
     RunningEditor editor(home);
     QVERIFY(editor.start());
-    QVERIFY(editor.open(large));
-    QVERIFY(
-        QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
+    QVERIFY(editor.openAndMark(large, text));
     const qint64 used = addressSpace(editor.pid());
     QVERIFY(used > 0);
     QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
@@ -298,6 +304,41 @@ void TestSizeLimitXcb::pastingOverAndOverKeepsWithinTheMemoryLeft() {
         QTest::qWaitFor([&] { return !editor.isRunning() || holds(large, text + "!"); }, 60000));
     QVERIFY(editor.isRunning());
     QCOMPARE(editor.titles(), QStringList{u"ミルフェア"_qs});
+}
+
+// A cut the memory left cannot hold takes nothing from the pane, and the program goes on.
+void TestSizeLimitXcb::cutPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
+    // Less than the selection takes as text on the clipboard.
+    constexpr qint64 room = qint64(30) * 1024 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator ends the program where its memory runs out");
+#endif
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString large = home.filePath("large.txt");
+    const QByteArray text = writeLines(large, 30 * 1000 * 1000) + '#';
+    QVERIFY(text.size() > 1);
+    RunningEditor editor(home);
+    QVERIFY(editor.start());
+    QVERIFY(editor.openAndMark(large, text));
+    const qint64 used = addressSpace(editor.pid());
+    QVERIFY(used > 0);
+    QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
+    editor.focus();
+    xdotool({"key", "ctrl+a", "ctrl+x"});
+    QVERIFY(editor.showsErrorBox(60000));
+    QVERIFY(limitAddressSpace(editor.pid(), RLIM_INFINITY));
+    xdotool({"key", "Return"});
+    QVERIFY(
+        QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
+    editor.focus();
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "10", "!"});
+    xdotool({"key", "alt+l", "s"});
+    QVERIFY(
+        QTest::qWaitFor([&] { return !editor.isRunning() || holds(large, text + "!"); }, 60000));
 }
 
 QTEST_MAIN(TestSizeLimitXcb)
