@@ -104,7 +104,8 @@ public:
             return false;
         xdotool({"type", "--delay", "10", path});
         xdotool({"key", "Return"});
-        QTest::qWaitFor([&] { return titles() == QStringList{u"ミルフェア"_qs}; }, 10000);
+        if (!QTest::qWaitFor([&] { return titles() == QStringList{u"ミルフェア"_qs}; }, 10000))
+            return false;
         focus();
         xdotool({"key", "ctrl+End"});
         xdotool({"type", "--delay", "10", "#"});
