@@ -30,6 +30,8 @@ TForm1::TForm1(QWidget *parent)
     shortcuts->route(Memo2, PopupMenu2);
     connectContextMenu(Memo1, PopupMenu1);
     connectContextMenu(Memo2, PopupMenu2);
+    for (Pane *pane : {Memo1, Memo2, Memo3})
+        reportOutOfMemory(pane);
     new WorkAreaKeeper(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitSession,
             Qt::DirectConnection);
@@ -120,6 +122,14 @@ void TForm1::connectContextMenu(Pane *pane, QMenu *contextMenu) {
                 // Scroll areas report the position in their viewport's coordinates.
                 contextMenu->popup(pane->viewport()->mapToGlobal(position));
             });
+}
+
+// An edit the memory left cannot hold fails as a text larger than the pane holds.
+void TForm1::reportOutOfMemory(Pane *pane) {
+    connect(pane, &Pane::outOfMemory, this, [this] {
+        failures.record();
+        MessageBoxes::error(this, EditorTextFile::tooLargeMessage());
+    });
 }
 
 // Left and right pane files.
@@ -236,14 +246,14 @@ bool TForm1::showFile(Pane *pane, const QString &path, const QByteArray &bytes) 
 
 void TForm1::savePane(Pane *pane) {
     const QString path = pane->filePath();
-    if (path.isEmpty() || !writeFile(path, pane->bytes()))
+    if (path.isEmpty() || !writeFile(path, pane))
         return;
     pane->setModified(false);
 }
 
 void TForm1::saveAsPane(Pane *pane, PaneFileDialog &dialog) {
     const std::optional<QString> path = chooseSavePath(dialog);
-    if (!path || !writeFile(*path, pane->bytes()))
+    if (!path || !writeFile(*path, pane))
         return;
     pane->setModified(false);
     pane->setFilePath(*path);
@@ -282,8 +292,14 @@ std::optional<QByteArray> TForm1::readFile(const QString &path, const CodePage &
     return std::nullopt;
 }
 
-bool TForm1::writeFile(const QString &path, const QByteArray &bytes) {
-    const QString failure = EditorTextFile::write(path, bytes);
+bool TForm1::writeFile(const QString &path, const Pane *pane) {
+    QString failure;
+    try {
+        failure = EditorTextFile::write(path, pane->bytes());
+    } catch (const std::bad_alloc &) {
+        // A text the memory left cannot make into bytes is refused as one too large.
+        failure = EditorTextFile::tooLargeMessage();
+    }
     if (failure.isEmpty())
         return true;
     failures.record();

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMainWindow>
 
+#include <functional>
 #include <optional>
 
 class QCloseEvent;
@@ -33,6 +34,7 @@ private:
     void hideSelectionWhileUnfocused(Pane *pane);
     void connectMenuItems();
     void connectContextMenu(Pane *pane, QMenu *contextMenu);
+    void reportOutOfMemory(Pane *pane);
 
     // Left and right pane files.
     void New1Click();
@@ -83,7 +85,8 @@ private:
     void RToLCutClick();
     void BothPasteClick();
     void N19Click();
-    void appendToJoiningBuffer(Pane *pane);
+    // False when it failed, and the joined save is to stop.
+    bool appendToJoiningBuffer(Pane *pane);
     bool saveJoiningBuffer();
 
     // Help (Unit1Help.cpp).
@@ -113,20 +116,25 @@ private:
     // Shows a file read into the pane, as the pane's unmodified file; shows the error box and
     // returns false where the memory left cannot hold it.
     bool showFile(Pane *pane, const QString &path, const QByteArray &bytes);
-    // Writes an editor text file; shows the error box and returns false on failure.
-    bool writeFile(const QString &path, const QByteArray &bytes);
+    // Writes the pane's text as an editor text file; shows the error box and returns false on
+    // failure.
+    bool writeFile(const QString &path, const Pane *pane);
 
     // A command returns nothing to the menu item that runs it, so one that runs another (Both's
     // New, Save and Save As, or the Save As that a Yes runs) learns here whether that one
-    // failed, to stop where it did. readFile, showFile and writeFile record their failures.
+    // failed, to stop where it did; so does a step of a transfer. readFile, showFile and
+    // writeFile record their failures, and so does a pane that ran out of memory.
     class FailureRecord {
     public:
         void record() { failed = true; }
-        // Triggers the item; false when the command it ran recorded a failure.
-        bool triggerWithoutFailure(QAction *item) {
+        // Runs the step; false when it recorded a failure.
+        bool runWithoutFailure(const std::function<void()> &step) {
             failed = false;
-            item->trigger();
+            step();
             return !failed;
+        }
+        bool triggerWithoutFailure(QAction *item) {
+            return runWithoutFailure([item] { item->trigger(); });
         }
 
     private:

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include <new>
+
 namespace {
 const QString answerEveryQuestionNotice =
     QStringLiteral("保存するかいいえをすべて押してからもう１度選んでください。");
@@ -52,9 +54,16 @@ void TForm1::Save3Click() {
         return;
     // After the both-pane Open both panes name one file, and the right Save has just written over
     // the left one: edits of the left text that the file no longer holds are still to be asked
-    // about.
+    // about; so are they where the memory left cannot tell.
+    const auto textsDiffer = [this] {
+        try {
+            return Memo1->bytes() != Memo2->bytes();
+        } catch (const std::bad_alloc &) {
+            return true;
+        }
+    };
     if (leftEdited && !Memo1->filePath().isEmpty() && Memo1->filePath() == Memo2->filePath() &&
-        Memo1->bytes() != Memo2->bytes())
+        textsDiffer())
         Memo1->setModified(true);
 }
 

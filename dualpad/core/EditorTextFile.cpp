@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstring>
+#include <new>
 
 #ifdef Q_OS_UNIX
 #include "PosixTextFile.h"
@@ -122,7 +123,9 @@ QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
     return text;
 }
 
-ReadResult read(const QString &path, const CodePage &codePage) {
+namespace {
+
+ReadResult readWithin(const QString &path, const CodePage &codePage) {
 #ifdef Q_OS_UNIX
     const PosixTextFile::Read file = PosixTextFile::read(path, maximumBytes);
     if (file.failure != PosixTextFile::Failure::None)
@@ -144,6 +147,17 @@ ReadResult read(const QString &path, const CodePage &codePage) {
     if (bytes.size() > maximumBytes)
         return {{}, tooLargeMessage()};
     return {bytes, {}};
+}
+
+} // namespace
+
+// A file the memory left cannot hold is refused as one larger than a pane holds.
+ReadResult read(const QString &path, const CodePage &codePage) {
+    try {
+        return readWithin(path, codePage);
+    } catch (const std::bad_alloc &) {
+        return {{}, tooLargeMessage()};
+    }
 }
 
 QString write(const QString &path, const QByteArray &bytes) {

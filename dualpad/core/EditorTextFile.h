@@ -29,8 +29,8 @@ struct ReadResult {
 };
 // Reads a regular file, once links are followed: anything else (a device, a pipe, a socket, a
 // folder), and a file whose reading would wait, is "ファイル %s は開けません", like a file that
-// cannot be opened, and a file larger than a pane holds is "文字列の大きさが メモ
-// の制限を越えました".
+// cannot be opened, and a file larger than a pane holds, or than the memory left can hold, is
+// "文字列の大きさが メモ の制限を越えました".
 ReadResult read(const QString &path, const CodePage &codePage);
 
 // "文字列の大きさが メモ の制限を越えました": a text larger than a pane holds.

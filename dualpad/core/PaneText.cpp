@@ -1,6 +1,7 @@
 #include "PaneText.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 // Chunks are cut to about this many units; an edit leaves them between a quarter and twice that.
@@ -13,6 +14,12 @@ qsizetype cutBefore(const QString &text, qsizetype at) {
     if (at > 0 && at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
         return at - 1;
     return at;
+}
+
+// Room for a vector to grow to the size given without allocating then, grown as push_back grows it.
+template <typename T> void makeRoom(std::vector<T> &vector, std::size_t size) {
+    if (size > vector.capacity())
+        vector.reserve(std::max(size, 2 * vector.capacity()));
 }
 
 bool touches(const ExactText::Span &span, qsizetype position, qsizetype removed) {
@@ -70,6 +77,8 @@ void PaneText::load(QString text, QList<Span> spans) {
         chunks.push_back(std::move(chunk));
         start = end;
     }
+    makeRoom(chunkStarts_, chunks.size());
+    makeRoom(breaksBefore_, chunks.size());
     chunks_ = std::move(chunks);
     refreshFrom(0);
     clearHistory();
@@ -264,35 +273,78 @@ PaneText::Change PaneText::replace(qsizetype position, qsizetype removed, const 
                                    const QList<Span> &spans, Kind kind) {
     Step step{position, undoEnabled_ ? text(position, removed) : QString(), inserted, spans, {},
               kind};
+    // Room for the step, so that recording it cannot fail once the text has changed.
+    if (undoEnabled_)
+        makeRoom(undoSteps_, undoSteps_.size() + 1);
     step.droppedSpans = apply(position, removed, inserted, spans);
     if (undoEnabled_)
         record(std::move(step));
     return {position, removed, inserted.size()};
 }
 
+// Never fails: the room for the step is there, and a step that cannot be joined to the last one
+// for want of memory stays a step of its own.
 void PaneText::record(Step step) {
+    for (const Step &redo : redoSteps_)
+        historyBytes_ -= bytesOf(redo);
     redoSteps_.clear();
     if (stepOpen_ && !undoSteps_.empty() && joins(undoSteps_.back(), step)) {
-        Step &last = undoSteps_.back();
-        if (step.kind == Kind::Typing) {
-            for (Span &span : step.insertedSpans)
-                span.position += last.inserted.size();
-            last.inserted += step.inserted;
-            last.insertedSpans += step.insertedSpans;
-        } else if (step.kind == Kind::Backspace) {
-            last.removed.prepend(step.removed);
-            last.position = step.position;
-        } else {
-            // Delete removed what followed the text removed before: in the text before both.
-            for (Span &span : step.droppedSpans)
-                span.position += last.removed.size();
-            last.removed += step.removed;
+        try {
+            Step both = joined(undoSteps_.back(), step);
+            historyBytes_ += bytesOf(both) - bytesOf(undoSteps_.back());
+            undoSteps_.back() = std::move(both);
+            forgetPastBudget();
+            return;
+        } catch (const std::bad_alloc &) {
         }
-        last.droppedSpans += step.droppedSpans;
-        return;
     }
+    historyBytes_ += bytesOf(step);
     undoSteps_.push_back(std::move(step));
     stepOpen_ = true;
+    forgetPastBudget();
+}
+
+PaneText::Step PaneText::joined(const Step &last, Step next) {
+    Step both = last;
+    if (next.kind == Kind::Typing) {
+        for (Span &span : next.insertedSpans)
+            span.position += both.inserted.size();
+        both.inserted += next.inserted;
+        both.insertedSpans += next.insertedSpans;
+    } else if (next.kind == Kind::Backspace) {
+        both.removed.prepend(next.removed);
+        both.position = next.position;
+    } else {
+        // Delete removed what followed the text removed before: in the text before both.
+        for (Span &span : next.droppedSpans)
+            span.position += both.removed.size();
+        both.removed += next.removed;
+    }
+    both.droppedSpans += next.droppedSpans;
+    return both;
+}
+
+// The memory a step holds: its texts, its spans and itself.
+qsizetype PaneText::bytesOf(const Step &step) {
+    qsizetype bytes = qsizetype(sizeof(Step)) +
+                      (step.removed.size() + step.inserted.size()) * qsizetype(sizeof(QChar));
+    for (const QList<Span> *spans : {&step.insertedSpans, &step.droppedSpans}) {
+        for (const Span &span : *spans)
+            bytes += qsizetype(sizeof(Span)) + span.bytes.size();
+    }
+    return bytes;
+}
+
+void PaneText::forgetPastBudget() {
+    std::size_t forgotten = 0;
+    while (historyBytes_ > historyBudget_ && undoSteps_.size() - forgotten > 1)
+        historyBytes_ -= bytesOf(undoSteps_[forgotten++]);
+    undoSteps_.erase(undoSteps_.begin(), undoSteps_.begin() + std::ptrdiff_t(forgotten));
+}
+
+void PaneText::setHistoryBudget(qsizetype bytes) {
+    historyBudget_ = bytes;
+    forgetPastBudget();
 }
 
 bool PaneText::joins(const Step &last, const Step &next) {
@@ -361,6 +413,11 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
     std::sort(joinedSpans.begin(), joinedSpans.end(),
               [](const Span &a, const Span &b) { return a.position < b.position; });
     std::vector<Chunk> rebuilt = cut(std::move(joined), joinedSpans);
+    // Room for the new chunks and their indexes first: from here on nothing allocates.
+    const std::size_t count = chunks_.size() - (last - first + 1) + rebuilt.size();
+    makeRoom(chunks_, count);
+    makeRoom(chunkStarts_, count);
+    makeRoom(breaksBefore_, count);
     chunks_.erase(chunks_.begin() + std::ptrdiff_t(first), chunks_.begin() + std::ptrdiff_t(last) + 1);
     chunks_.insert(chunks_.begin() + std::ptrdiff_t(first), std::make_move_iterator(rebuilt.begin()),
                    std::make_move_iterator(rebuilt.end()));
@@ -389,6 +446,7 @@ std::vector<PaneText::Chunk> PaneText::cut(QString text, const QList<Span> &span
 }
 
 // Joins chunks that edits left small to a neighbour, so that many edits do not leave many chunks.
+// Only for speed: where the memory left cannot hold a join, the chunks stay as they are.
 void PaneText::joinSmall(std::size_t first, std::size_t count) {
     for (std::size_t index = first + count; index-- > first;) {
         if (chunks_.size() < 2 || index >= chunks_.size() ||
@@ -396,13 +454,18 @@ void PaneText::joinSmall(std::size_t first, std::size_t count) {
             continue;
         const std::size_t into = index + 1 < chunks_.size() ? index : index - 1;
         Chunk &left = chunks_[into];
-        Chunk &right = chunks_[into + 1];
+        const Chunk &right = chunks_[into + 1];
         if (left.text.size() + right.text.size() > largestChunk)
             continue;
-        for (const Span &span : right.spans)
-            left.spans.append({span.position + left.text.size(), span.length, span.bytes});
-        left.text += right.text;
-        measure(left);
+        try {
+            Chunk both{left.text + right.text, left.spans};
+            for (const Span &span : right.spans)
+                both.spans.append({span.position + left.text.size(), span.length, span.bytes});
+            measure(both);
+            left = std::move(both);
+        } catch (const std::bad_alloc &) {
+            continue;
+        }
         chunks_.erase(chunks_.begin() + std::ptrdiff_t(into) + 1);
     }
 }
@@ -418,24 +481,18 @@ bool PaneText::isRedoAvailable() const {
 std::optional<PaneText::Change> PaneText::undo() {
     if (undoSteps_.empty())
         return std::nullopt;
-    Step step = std::move(undoSteps_.back());
-    undoSteps_.pop_back();
-    // The removed text comes back with the spans the edit dropped within it; a span that reached
-    // out of it is put back after.
-    QList<Span> within;
-    QList<Span> around;
-    for (const Span &span : std::as_const(step.droppedSpans)) {
-        if (span.position >= step.position &&
-            span.position + span.length <= step.position + step.removed.size())
-            within.append({span.position - step.position, span.length, span.bytes});
-        else
-            around.append(span);
-    }
-    apply(step.position, step.inserted.size(), step.removed, within);
-    for (const Span &span : std::as_const(around))
-        putBack(span);
+    Step &step = undoSteps_.back();
+    // The removed text comes back with the spans the edit dropped, those that reached out of it
+    // too (just before it, or after it), all within the chunks the undo rebuilds.
+    QList<Span> dropped;
+    dropped.reserve(step.droppedSpans.size());
+    for (const Span &span : std::as_const(step.droppedSpans))
+        dropped.append({span.position - step.position, span.length, span.bytes});
+    makeRoom(redoSteps_, redoSteps_.size() + 1);
+    apply(step.position, step.inserted.size(), step.removed, dropped);
     const Change change{step.position, step.inserted.size(), step.removed.size()};
     redoSteps_.push_back(std::move(step));
+    undoSteps_.pop_back();
     stepOpen_ = false;
     return change;
 }
@@ -443,11 +500,12 @@ std::optional<PaneText::Change> PaneText::undo() {
 std::optional<PaneText::Change> PaneText::redo() {
     if (redoSteps_.empty())
         return std::nullopt;
-    Step step = std::move(redoSteps_.back());
-    redoSteps_.pop_back();
+    Step &step = redoSteps_.back();
+    makeRoom(undoSteps_, undoSteps_.size() + 1);
     apply(step.position, step.removed.size(), step.inserted, step.insertedSpans);
     const Change change{step.position, step.removed.size(), step.inserted.size()};
     undoSteps_.push_back(std::move(step));
+    redoSteps_.pop_back();
     stepOpen_ = false;
     return change;
 }
@@ -466,15 +524,6 @@ std::optional<PaneText::Change> PaneText::nextRedo() const {
     return Change{step.position, step.removed.size(), step.inserted.size()};
 }
 
-void PaneText::putBack(const Span &span) {
-    const std::size_t index = chunkAt(span.position);
-    QList<Span> &spans = chunks_[index].spans;
-    const Span local{span.position - chunkStarts_[index], span.length, span.bytes};
-    const auto at = std::lower_bound(spans.begin(), spans.end(), local,
-                                     [](const Span &a, const Span &b) { return a.position < b.position; });
-    spans.insert(at, local);
-}
-
 void PaneText::closeStep() {
     stepOpen_ = false;
 }
@@ -482,6 +531,7 @@ void PaneText::closeStep() {
 void PaneText::clearHistory() {
     undoSteps_.clear();
     redoSteps_.clear();
+    historyBytes_ = 0;
     stepOpen_ = false;
 }
 

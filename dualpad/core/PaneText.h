@@ -42,6 +42,9 @@ private:
 // knowing its line breaks and the widths of its lines, so that an edit, a line looked up or a place
 // on a line found costs the same whatever the size and the shape of the text.
 //
+// Every change is whole or not at all: where the memory left cannot hold an edit, an undo, a redo
+// or a load, std::bad_alloc leaves the text and its history as they were.
+//
 // Positions and lengths are in UTF-16 units. Lines are numbered from 0; a text of n breaks has n+1
 // lines. Widths are sums of the units' widths from the CharacterWidths given (1 a unit without).
 class PaneText {
@@ -104,6 +107,11 @@ public:
     std::optional<Change> nextRedo() const;
     // The next edit starts a step of its own (the caret moved, say).
     void closeStep();
+    // What the history may hold, in bytes of memory: past it its oldest steps are forgotten,
+    // though never the last one, so that the last edit can always be undone.
+    static constexpr qsizetype defaultHistoryBudget = qsizetype(128) * 1024 * 1024;
+    void setHistoryBudget(qsizetype bytes);
+    qsizetype historyBytes() const { return historyBytes_; }
     void clearHistory();
     // Without history, edits are kept nowhere and the history is emptied.
     void setUndoEnabled(bool enabled);
@@ -121,9 +129,11 @@ private:
                       const QList<Span> &spans);
     std::vector<Chunk> cut(QString text, const QList<Span> &spans) const;
     void joinSmall(std::size_t first, std::size_t count);
-    void putBack(const Span &span);
     void record(Step step);
     static bool joins(const Step &last, const Step &next);
+    static Step joined(const Step &last, Step next);
+    static qsizetype bytesOf(const Step &step);
+    void forgetPastBudget();
 
     std::vector<Chunk> chunks_;
     std::vector<qsizetype> chunkStarts_; // the position of each chunk's first unit
@@ -132,6 +142,8 @@ private:
     std::vector<Step> redoSteps_;
     std::shared_ptr<CharacterWidths> widths_;
     mutable std::optional<double> widest_;
+    qsizetype historyBytes_ = 0;
+    qsizetype historyBudget_ = defaultHistoryBudget;
     bool undoEnabled_ = true;
     bool stepOpen_ = false;
 };

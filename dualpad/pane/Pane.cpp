@@ -2,6 +2,7 @@
 
 #include "EditorTextFile.h"
 #include "PaneAccessibility.h"
+#include "PaneMimeData.h"
 #include "PrimarySelection.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <tuple>
 
 namespace {
@@ -355,9 +357,10 @@ void Pane::pastePrimarySelectionAt(const QPoint &viewportPoint) {
         return;
     std::unique_ptr<QMimeData> ownSelection;
     if (const auto *offered = qobject_cast<const PrimarySelection *>(source)) {
-        if (!offered->pane())
+        const Pane *offering = offered->pane();
+        if (!offering ||
+            !withinMemory([&] { ownSelection.reset(offering->createMimeDataFromSelection()); }))
             return;
-        ownSelection.reset(offered->pane()->createMimeDataFromSelection());
         source = ownSelection.get();
     }
     setCursorPosition(positionAt(viewportPoint));
@@ -691,28 +694,33 @@ bool Pane::fits(qsizetype insertedBytes, qsizetype &selectedBytes) {
 // Puts the text in place of the selection if the pane has room for it; returns whether it did.
 bool Pane::replaceSelection(const QString &inserted, const QList<ExactText::Span> &spans,
                             PaneText::Kind kind) {
-    const qsizetype insertedBytes = addedBytes(inserted, spans);
-    qsizetype selectedBytes = -1;
-    if (!fits(insertedBytes, selectedBytes))
-        return false;
-    sizeBound_ += insertedBytes;
-    replaceRange(selectionStart(), selectionEnd() - selectionStart(), inserted, spans, kind,
-                 selectedBytes);
-    return true;
+    bool replaced = false;
+    withinMemory([&] {
+        const qsizetype insertedBytes = addedBytes(inserted, spans);
+        qsizetype selectedBytes = -1;
+        if (!fits(insertedBytes, selectedBytes))
+            return;
+        replaceRange(selectionStart(), selectionEnd() - selectionStart(), inserted, spans, kind,
+                     selectedBytes, insertedBytes);
+        replaced = true;
+    });
+    return replaced;
 }
 
-// An edit the pane did not measure all of leaves its size an upper bound.
+// An edit the pane did not measure all of leaves its size an upper bound. The size changes only
+// once the text has.
 void Pane::replaceRange(qsizetype position, qsizetype removed, const QString &inserted,
                         const QList<ExactText::Span> &spans, PaneText::Kind kind,
-                        qsizetype removedBytes) {
+                        qsizetype removedBytes, qsizetype insertedBytes) {
     // Nothing put in place of nothing is no edit: the text, its history and its flag stay.
     if (removed == 0 && inserted.isEmpty())
         return;
+    const PaneText::Change change = text_.replace(position, removed, inserted, spans, kind);
+    sizeBound_ += insertedBytes;
     if (removedBytes >= 0)
         sizeBound_ -= removedBytes;
     else if (removed > 0)
         sizeIsExact_ = false;
-    const PaneText::Change change = text_.replace(position, removed, inserted, spans, kind);
     const qsizetype end = change.position + change.added;
     afterEdit(change, end, end);
 }
@@ -736,7 +744,7 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
 
 void Pane::insertPlainText(const QString &text) {
     endComposition();
-    replaceSelection(asPaneText(text), {}, PaneText::Kind::Other);
+    withinMemory([&] { replaceSelection(asPaneText(text), {}, PaneText::Kind::Other); });
 }
 
 // An undo or a redo: what it takes away and what it brings back are both measured, so that the
@@ -746,11 +754,19 @@ void Pane::stepThroughHistory(const std::optional<PaneText::Change> &next,
                               const std::function<std::optional<PaneText::Change>()> &step) {
     if (!next)
         return;
-    const qsizetype removedBytes = bytesIn(next->position, next->position + next->removed);
-    const std::optional<PaneText::Change> change = step();
-    const qsizetype end = change->position + change->added;
-    sizeBound_ += bytesIn(change->position, end) - removedBytes;
-    afterEdit(*change, end, end);
+    withinMemory([&] {
+        const qsizetype removedBytes = bytesIn(next->position, next->position + next->removed);
+        const std::optional<PaneText::Change> change = step();
+        const qsizetype end = change->position + change->added;
+        try {
+            sizeBound_ += bytesIn(change->position, end) - removedBytes;
+        } catch (const std::bad_alloc &) {
+            // The step is made; its size is counted with the whole text when it matters.
+            sizeBound_ = std::numeric_limits<qsizetype>::max() / 4;
+            sizeIsExact_ = false;
+        }
+        afterEdit(*change, end, end);
+    });
 }
 
 void Pane::undo() {
@@ -765,13 +781,19 @@ void Pane::redo() {
 
 void Pane::copy() {
     if (hasSelection())
-        QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+        copySelection();
 }
 
+// Whether the clipboard now holds the selection.
+bool Pane::copySelection() {
+    return withinMemory(
+        [this] { QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection()); });
+}
+
+// What the clipboard cannot take stays in the pane.
 void Pane::cut() {
-    if (!hasSelection())
+    if (!hasSelection() || !copySelection())
         return;
-    copy();
     endComposition();
     replaceSelection({}, {}, PaneText::Kind::Other);
 }
@@ -790,26 +812,55 @@ bool Pane::canPaste() const {
 }
 
 QMimeData *Pane::createMimeDataFromSelection() const {
-    auto *mimeData = new QMimeData;
-    mimeData->setText(selectedText());
-    mimeData->setData(bytesMimeType(), bytesBetween(selectionStart(), selectionEnd()));
-    mimeData->setData(codePageMimeType(), codePage_.name());
-    return mimeData;
+    return new PaneMimeData(selectedText(), bytesBetween(selectionStart(), selectionEnd()),
+                            codePage_.name());
 }
 
 bool Pane::canInsertFromMimeData(const QMimeData *source) const {
-    return source->hasFormat(bytesMimeType()) || (source->hasText() && !source->text().isEmpty());
+    return source->hasText();
 }
 
 bool Pane::insertFromMimeData(const QMimeData *source) {
-    ExactText::Decoded decoded;
-    if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
-        decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
-    else if (source->hasText())
-        decoded.text = asPaneText(source->text());
-    else
+    bool inserted = false;
+    withinMemory([&] {
+        const ExactText::Decoded decoded = insertedFrom(source);
+        inserted = !decoded.text.isEmpty() &&
+                   replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+    });
+    return inserted;
+}
+
+// The exact bytes of this process's own panes, in the pane's code page, go in as they are. From
+// anywhere else they are only taken where they are what the plain text beside them shows and
+// what a file could hold (no NUL, CR LF line breaks), as another of these editors offers them:
+// else the plain text goes in by the rules for text from another program. Each is fetched once.
+ExactText::Decoded Pane::insertedFrom(const QMimeData *source) const {
+    const bool exact =
+        source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name();
+    if (exact && qobject_cast<const PaneMimeData *>(source))
+        return ExactText::decode(source->data(bytesMimeType()), codePage_);
+    QString text = source->text();
+    if (exact) {
+        const QByteArray bytes = source->data(bytesMimeType());
+        if (EditorTextFile::applyReadingRules(bytes, codePage_) == bytes) {
+            ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+            if (decoded.text == text)
+                return decoded;
+        }
+    }
+    return {asPaneText(std::move(text)), {}};
+}
+
+// Runs a step of an edit; where the memory left cannot hold it, the step is given up, with
+// everything it would have changed as it was, and outOfMemory says so. Returns whether it ran.
+bool Pane::withinMemory(const std::function<void()> &step) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc &) {
+        emit outOfMemory();
         return false;
-    return replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+    }
 }
 
 // Keys
@@ -907,7 +958,7 @@ bool Pane::deleteByKey(QKeyEvent *event) {
         const qsizetype start = std::min(other, position_);
         const qsizetype end = std::max(other, position_);
         // Measured, so that a full pane need not count its whole text again at the next key.
-        replaceRange(start, end - start, {}, {}, kind, bytesIn(start, end));
+        withinMemory([&] { replaceRange(start, end - start, {}, {}, kind, bytesIn(start, end)); });
         return true;
     }
     replaceSelection({}, {}, kind);
@@ -1187,8 +1238,11 @@ void Pane::extendSelectionTo(const QPoint &viewportPoint) {
 void Pane::startDrag() {
     const qsizetype start = selectionStart();
     const qsizetype end = selectionEnd();
+    QMimeData *dragged = nullptr;
+    if (!withinMemory([&] { dragged = createMimeDataFromSelection(); }))
+        return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(createMimeDataFromSelection());
+    drag->setMimeData(dragged);
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     if (action == Qt::MoveAction && drag->target() != viewport() && selectionStart() == start &&
         selectionEnd() == end)
@@ -1283,16 +1337,19 @@ void Pane::moveSelectionTo(qsizetype position) {
     const auto [first, firstEnd, second, secondEnd] = position < start
                                                           ? std::tuple(start, end, position, start)
                                                           : std::tuple(end, position, start, end);
-    QString moved = text_.text(first, firstEnd - first) + text_.text(second, secondEnd - second);
-    QList<ExactText::Span> spans = text_.spans(first, firstEnd - first);
-    for (ExactText::Span span : text_.spans(second, secondEnd - second)) {
-        span.position += firstEnd - first;
-        spans.append(span);
-    }
-    const PaneText::Change change =
-        text_.replace(from, to - from, moved, spans, PaneText::Kind::Other);
-    const qsizetype movedStart = position < start ? position : position - movedLength;
-    afterEdit(change, movedStart, movedStart + movedLength);
+    withinMemory([&] {
+        QString moved =
+            text_.text(first, firstEnd - first) + text_.text(second, secondEnd - second);
+        QList<ExactText::Span> spans = text_.spans(first, firstEnd - first);
+        for (ExactText::Span span : text_.spans(second, secondEnd - second)) {
+            span.position += firstEnd - first;
+            spans.append(span);
+        }
+        const PaneText::Change change =
+            text_.replace(from, to - from, moved, spans, PaneText::Kind::Other);
+        const qsizetype movedStart = position < start ? position : position - movedLength;
+        afterEdit(change, movedStart, movedStart + movedLength);
+    });
 }
 
 void Pane::contextMenuEvent(QContextMenuEvent *event) {

@@ -22,6 +22,9 @@ class QMenu;
 // file. Lines are never wrapped; the pane lays out and paints only the lines and the part of a
 // long line that show, so that any text up to the maximum stays quick, whatever its lines.
 //
+// Exact bytes from another program go in only where they are what its plain text shows. An edit
+// the memory left cannot hold is given up whole, and outOfMemory says so.
+//
 // Positions are in UTF-16 units of the text, '\n' between lines.
 class Pane : public QAbstractScrollArea {
     Q_OBJECT
@@ -120,6 +123,9 @@ signals:
     void cursorPositionChanged();
     void selectionChanged();
     void modificationChanged(bool modified);
+    // An edit, paste, drop, undo, redo, cut or copy was given up for want of memory; the text,
+    // the clipboard and the history are as they were.
+    void outOfMemory();
 
 protected:
     bool event(QEvent *event) override;
@@ -144,8 +150,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
     virtual QMimeData *createMimeDataFromSelection() const;
+    // Asked without fetching the text, which may be large.
     virtual bool canInsertFromMimeData(const QMimeData *source) const;
-    // Whether the text went in: text that would take the pane past its maximum does not.
+    // Whether the text went in: text that would take the pane past its maximum does not, nor
+    // an empty one.
     virtual bool insertFromMimeData(const QMimeData *source);
 
 private:
@@ -190,6 +198,9 @@ private:
     bool deleteByKey(QKeyEvent *event);
     bool editByKey(QKeyEvent *event);
 
+    bool withinMemory(const std::function<void()> &step);
+    bool copySelection();
+    ExactText::Decoded insertedFrom(const QMimeData *source) const;
     QByteArray bytesBetween(qsizetype start, qsizetype end) const;
     qsizetype byteSize(const QString &text, const QList<ExactText::Span> &spans) const;
     qsizetype bytesIn(qsizetype start, qsizetype end) const;
@@ -199,7 +210,7 @@ private:
                           PaneText::Kind kind);
     void replaceRange(qsizetype position, qsizetype removed, const QString &inserted,
                       const QList<ExactText::Span> &spans, PaneText::Kind kind,
-                      qsizetype removedBytes = -1);
+                      qsizetype removedBytes = -1, qsizetype insertedBytes = 0);
     void moveSelectionTo(qsizetype position);
     void afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype position);
     void stepThroughHistory(const std::optional<PaneText::Change> &next,

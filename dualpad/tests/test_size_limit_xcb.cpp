@@ -9,14 +9,17 @@
 
 // The program itself under the system's limits: of the size of the files it may write (ulimit -f),
 // with the signal the system sends past it left as the system has it, the save fails with the
-// write error; of its memory (ulimit -v), a file it cannot hold is refused as too large. Either
-// way the program goes on with its text.
+// write error; of its memory (ulimit -v), a file or a paste it cannot hold is refused as too
+// large, and the undo history keeps within a bound. Either way the program goes on with its text.
 class TestSizeLimitXcb : public QObject {
     Q_OBJECT
 
 private slots:
     void saveOverTheLimitFailsAndTheProgramGoesOn();
     void openPastTheMemoryLeftFailsAndThePaneKeepsItsText();
+    void pastePastTheMemoryLeftFailsAndThePaneKeepsItsText();
+    void pastingOverAndOverKeepsWithinTheMemoryLeft();
+    void cutPastTheMemoryLeftFailsAndThePaneKeepsItsText();
 };
 
 namespace {
@@ -37,6 +40,11 @@ QStringList windowTitles(qint64 pid) {
     for (const QString &window : windows.split('\n', Qt::SkipEmptyParts))
         titles << xdotool({"getwindowname", window});
     return titles;
+}
+
+bool holds(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 // The program, started with a home of its own and the child's set-up given; killed at the end.
@@ -86,11 +94,28 @@ public:
         xdotool({"key", "Return"});
         return true;
     }
+    // Opens the file through the left pane's dialog, types '#' at its end and saves it; returns
+    // whether the file then holds what is given. Keys reach the program in order, so that the
+    // open is over by then.
+    bool openAndMark(const QString &path, const QByteArray &marked) {
+        focus();
+        xdotool({"key", "alt+l", "o"});
+        if (!QTest::qWaitFor([&] { return titles().contains(u"開く"_qs); }, 10000))
+            return false;
+        xdotool({"type", "--delay", "10", path});
+        xdotool({"key", "Return"});
+        if (!QTest::qWaitFor([&] { return titles() == QStringList{u"ミルフェア"_qs}; }, 10000))
+            return false;
+        focus();
+        xdotool({"key", "ctrl+End"});
+        xdotool({"type", "--delay", "10", "#"});
+        xdotool({"key", "alt+l", "s"});
+        return QTest::qWaitFor([&] { return holds(path, marked); }, 30000);
+    }
     // Whether the error box shows over the window, from a program still running.
     bool showsErrorBox(int timeout) {
         const QStringList windowAndBox{u"ミルフェア"_qs, u"ミルフェア"_qs};
-        return QTest::qWaitFor([&] { return !isRunning() || titles() == windowAndBox; },
-                               timeout) &&
+        return QTest::qWaitFor([&] { return !isRunning() || titles() == windowAndBox; }, timeout) &&
                isRunning();
     }
 
@@ -114,6 +139,16 @@ qint64 addressSpace(qint64 pid) {
 bool limitAddressSpace(qint64 pid, rlim_t bytes) {
     const rlimit limit{bytes, RLIM_INFINITY};
     return ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
+}
+
+// A file of lines of 78 ASCII characters, about the size given.
+QByteArray writeLines(const QString &path, qint64 size) {
+    const QByteArray line = QByteArray(78, 'x') + "\r\n";
+    const QByteArray text = line.repeated(int(size / line.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return text;
 }
 
 } // namespace
@@ -181,12 +216,130 @@ void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
     // The pane keeps its text and its file: typed on and saved where the limit is lifted.
     QVERIFY(limitAddressSpace(editor.pid(), RLIM_INFINITY));
     xdotool({"key", "Return"});
-    QVERIFY(QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
     editor.focus();
     xdotool({"key", "ctrl+End"});
     xdotool({"type", "--delay", "10", "!"});
     xdotool({"key", "alt+l", "s"});
     QVERIFY(QTest::qWaitFor([&] { return savedHolds("kept!"); }, 10000));
+}
+
+// Another program's text, more than the memory left can take as the pane's text, is refused as
+// too large; the pane keeps its text and its file.
+void TestSizeLimitXcb::pastePastTheMemoryLeftFailsAndThePaneKeepsItsText() {
+    // Room for the clipboard's bytes, not for them as text.
+    constexpr qint64 room = qint64(40) * 1024 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator ends the program where its memory runs out");
+#endif
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() ||
+        QStandardPaths::findExecutable("xclip").isEmpty())
+        QSKIP("xdotool or xclip is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString large = home.filePath("large.txt");
+    QVERIFY(!writeLines(large, 24 * 1000 * 1000).isEmpty());
+    QProcess clipboardOwner;
+    clipboardOwner.start("xclip", {"-quiet", "-selection", "clipboard", "-i", large});
+    QVERIFY(clipboardOwner.waitForStarted());
+    RunningEditor editor(home);
+    QVERIFY(editor.start());
+    const QString saved = home.filePath("saved.txt");
+    xdotool({"type", "--delay", "10", "kept"});
+    QVERIFY(editor.saveAs(saved));
+    QVERIFY(QTest::qWaitFor([&] { return holds(saved, "kept"); }, 10000));
+
+    const qint64 used = addressSpace(editor.pid());
+    QVERIFY(used > 0);
+    QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
+    editor.focus();
+    xdotool({"key", "ctrl+v"});
+    QVERIFY(editor.showsErrorBox(60000));
+    QVERIFY(limitAddressSpace(editor.pid(), RLIM_INFINITY));
+    xdotool({"key", "Return"});
+    QVERIFY(
+        QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
+    editor.focus();
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "10", "!"});
+    xdotool({"key", "alt+l", "s"});
+    QVERIFY(QTest::qWaitFor([&] { return holds(saved, "kept!"); }, 10000));
+    clipboardOwner.kill();
+    clipboardOwner.waitForFinished();
+}
+
+// Select all and paste, over and over, on a large text: the undo history forgets its oldest
+// steps, so that the memory left holds every paste; the text is then saved as pasted.
+void TestSizeLimitXcb::pastingOverAndOverKeepsWithinTheMemoryLeft() {
+    // Room for the text, a paste over it and its undo steps within their bound (some 450 MB in
+    // all), not for eight pastes kept whole (over 1 GB).
+    constexpr qint64 room = qint64(650) * 1024 * 1024;
+    constexpr int pastes = 8;
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator ends the program where its memory runs out");
+#endif
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString large = home.filePath("large.txt");
+    const QByteArray text = writeLines(large, 30 * 1000 * 1000) + '#';
+    QVERIFY(text.size() > 1);
+    RunningEditor editor(home);
+    QVERIFY(editor.start());
+    QVERIFY(editor.openAndMark(large, text));
+    const qint64 used = addressSpace(editor.pid());
+    QVERIFY(used > 0);
+    QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
+    editor.focus();
+    xdotool({"key", "ctrl+a", "ctrl+c"});
+    for (int paste = 0; paste < pastes; ++paste)
+        xdotool({"key", "ctrl+a", "ctrl+v"});
+    // Keys reach the program in order: this one once every paste is in, where none failed.
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "10", "!"});
+    xdotool({"key", "alt+l", "s"});
+    // A paste refused would leave its box open, and the save would never come.
+    QVERIFY(
+        QTest::qWaitFor([&] { return !editor.isRunning() || holds(large, text + "!"); }, 60000));
+    QVERIFY(editor.isRunning());
+    QCOMPARE(editor.titles(), QStringList{u"ミルフェア"_qs});
+}
+
+// A cut the memory left cannot hold takes nothing from the pane, and the program goes on.
+void TestSizeLimitXcb::cutPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
+    // Less than the selection takes as text on the clipboard.
+    constexpr qint64 room = qint64(30) * 1024 * 1024;
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizer's allocator ends the program where its memory runs out");
+#endif
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString large = home.filePath("large.txt");
+    const QByteArray text = writeLines(large, 30 * 1000 * 1000) + '#';
+    QVERIFY(text.size() > 1);
+    RunningEditor editor(home);
+    QVERIFY(editor.start());
+    QVERIFY(editor.openAndMark(large, text));
+    const qint64 used = addressSpace(editor.pid());
+    QVERIFY(used > 0);
+    QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
+    editor.focus();
+    xdotool({"key", "ctrl+a", "ctrl+x"});
+    QVERIFY(editor.showsErrorBox(60000));
+    QVERIFY(limitAddressSpace(editor.pid(), RLIM_INFINITY));
+    xdotool({"key", "Return"});
+    QVERIFY(
+        QTest::qWaitFor([&] { return editor.titles() == QStringList{u"ミルフェア"_qs}; }, 10000));
+    editor.focus();
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "10", "!"});
+    xdotool({"key", "alt+l", "s"});
+    QVERIFY(
+        QTest::qWaitFor([&] { return !editor.isRunning() || holds(large, text + "!"); }, 60000));
 }
 
 QTEST_MAIN(TestSizeLimitXcb)

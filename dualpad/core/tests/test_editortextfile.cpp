@@ -212,6 +212,8 @@ private slots:
     void readFailures_data();
     void readFailures();
     void overLargeFileIsRefusedBeforeReading();
+    void fileTheMemoryLeftCannotHoldIsTooLarge_data();
+    void fileTheMemoryLeftCannotHoldIsTooLarge();
     void largestTextIsAccepted();
     void textGrowingPastTheLimitIsRefused();
     void writeReplacesTheFile();
@@ -373,6 +375,49 @@ void TestEditorTextFile::overLargeFileIsRefusedBeforeReading() {
         QCOMPARE(result.failure, tooLarge);
         QVERIFY(peakKilobytes() - before < 4096);
     }
+}
+
+void TestEditorTextFile::fileTheMemoryLeftCannotHoldIsTooLarge_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("roomMegabytes");
+    QTest::newRow("no room to read it") << QByteArray("x\r\n") << 16;
+    QTest::newRow("no room for its line breaks made CR LF") << QByteArray("x\n") << 56;
+}
+
+// A file within what a pane holds, but more than the memory left can take, is refused as too
+// large, and the program goes on.
+void TestEditorTextFile::fileTheMemoryLeftCannotHoldIsTooLarge() {
+#if defined(Q_OS_WIN) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address space is limited on Linux, and not under the sanitizer");
+#else
+    QFETCH(QByteArray, line);
+    QFETCH(int, roomMegabytes);
+    put(path("large.txt"), line.repeated(40 * 1000 * 1000 / line.size()));
+    QFile status("/proc/self/status");
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray fields = status.readAll();
+    const qsizetype at = fields.indexOf("VmSize:");
+    QVERIFY(at >= 0);
+    const rlim_t used = fields.mid(at + 7, fields.indexOf('\n', at) - at - 7)
+                            .trimmed()
+                            .split(' ')
+                            .first()
+                            .toULongLong() *
+                        1024;
+    QVERIFY(used > 0);
+    rlimit unlimited{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &unlimited), 0);
+    const rlimit limited{used + rlim_t(roomMegabytes) * 1024 * 1024, unlimited.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_AS, &limited), 0);
+    QString failure;
+    try {
+        failure = EditorTextFile::read(path("large.txt"), cp932).failure;
+    } catch (const std::bad_alloc &) {
+        failure = QStringLiteral("(the memory ran out outside the read)");
+    }
+    ::setrlimit(RLIMIT_AS, &unlimited);
+    QCOMPARE(failure, tooLarge);
+#endif
 }
 
 void TestEditorTextFile::largestTextIsAccepted() {

@@ -95,6 +95,7 @@ private slots:
     void editsJoinIntoOneStepAsTyped_data();
     void editsJoinIntoOneStepAsTyped();
     void undoBringsBackTheSpansAnEditDropped();
+    void theHistoryKeepsItsNewestStepsWithinItsBudget();
     void widthsAndColumnsFollowTheCharacters_data();
     void widthsAndColumnsFollowTheCharacters();
     void aHugeTextIsEditedAnywhere();
@@ -191,6 +192,42 @@ void TestPaneText::editsJoinIntoOneStepAsTyped() {
 
 // A character keeps its bytes while it is the one they were recorded for; an undo of the edit
 // that changed it brings them back, and with them the file's bytes.
+// Past its budget the history forgets its oldest steps, never the last one however large; what it
+// keeps undoes and redoes exactly.
+void TestPaneText::theHistoryKeepsItsNewestStepsWithinItsBudget() {
+    constexpr qsizetype budget = 4096;
+    PaneText text;
+    text.load(QStringLiteral("start"), {{0, 1, "\x80"}});
+    text.setHistoryBudget(budget);
+    QStringList states{text.toString()};
+    for (int step = 0; step < 40; ++step) {
+        text.replace(1, text.size() - 1, QString(100, QChar(u'a' + step % 26)));
+        states << text.toString();
+        QVERIFY(text.historyBytes() <= budget);
+    }
+    int undone = 0;
+    while (text.isUndoAvailable()) {
+        text.undo();
+        ++undone;
+        QCOMPARE(text.toString(), states[states.size() - 1 - undone]);
+    }
+    QVERIFY(undone > 1);
+    QVERIFY(undone < 20);
+    while (text.isRedoAvailable())
+        text.redo();
+    QCOMPARE(text.toString(), states.last());
+    QCOMPARE(text.spans(0, 1).size(), 1);
+
+    const QString large(budget, u'z');
+    text.replace(0, text.size(), large);
+    QVERIFY(text.historyBytes() > budget);
+    QVERIFY(text.undo());
+    QCOMPARE(text.toString(), states.last());
+    QVERIFY(!text.isUndoAvailable());
+    QVERIFY(text.redo());
+    QCOMPARE(text.toString(), large);
+}
+
 void TestPaneText::undoBringsBackTheSpansAnEditDropped() {
     const QString loaded = QStringLiteral("a\U0001F600b\uFFFDc");
     const QList<Span> spans{{1, 2, "pair"}, {4, 1, "mark"}};

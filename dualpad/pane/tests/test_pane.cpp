@@ -128,6 +128,8 @@ private slots:
     void textFromOtherProgramsArrivesAsPlainText_data();
     void textFromOtherProgramsArrivesAsPlainText();
     void bytesOfAnotherCodePageArriveAsText();
+    void exactBytesFromOutsideOnlyAsTheirPlainTextShows_data();
+    void exactBytesFromOutsideOnlyAsTheirPlainTextShows();
     void textFromOutsideSavesAsItShows_data();
     void textFromOutsideSavesAsItShows();
     void loadedLineSeparatorKeepsItsBytesWithinTheEditor();
@@ -697,6 +699,63 @@ void TestPane::bytesOfAnotherCodePageArriveAsText() {
     target.setCodePage(CodePage(cp932));
     target.paste();
     QCOMPARE(target.bytes(), QByteArray("\x82\xa0?"));
+}
+
+void TestPane::exactBytesFromOutsideOnlyAsTheirPlainTextShows_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    struct Case {
+        const char *name;
+        QString text;
+        QByteArray bytes;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"bytes of their own", u"shown"_qs, QByteArray("evil\0tail", 9), "<shown>"},
+        {"a NUL in both", u"a\0b"_qs, QByteArray("a\0b", 3), "<a>"},
+        {"a lone line feed in both", u"a\nb"_qs, "a\nb", "<a\r\nb>"},
+        {"no plain text", QString(), "bytes", "<>"},
+        // What another of these editors offers: a duplicate code, which its character alone
+        // would not give back.
+        {"the bytes of what the text shows", u"\u2252\n"_qs, "\x87\x90\r\n", "<\x87\x90\r\n>"},
+    };
+    for (const char *how : {"paste", "drop"}) {
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", how, c.name)
+                << QString::fromLatin1(how) << c.text << c.bytes << c.saved;
+    }
+}
+
+// Any program can offer the editor's own format beside its plain text: its bytes go in only
+// where they are what that text shows and what a file could hold; else the plain text does, by
+// the rules for text from another program.
+void TestPane::exactBytesFromOutsideOnlyAsTheirPlainTextShows() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    Pane pane;
+    pane.setCodePage(CodePage(cp932));
+    pane.resize(200, 100);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.setBytes("<>");
+    pane.setCursorPosition(1);
+    auto *foreign = new QMimeData;
+    if (!text.isNull())
+        foreign->setText(text);
+    foreign->setData(Pane::bytesMimeType(), bytes);
+    foreign->setData(Pane::codePageMimeType(), cp932);
+    if (how == u"paste") {
+        QGuiApplication::clipboard()->setMimeData(foreign);
+        pane.paste();
+    } else {
+        const std::unique_ptr<QMimeData> dragged(foreign);
+        drop(pane, dragged.get(), pane.cursorRect().center());
+    }
+    QCOMPARE(pane.bytes(), saved);
 }
 
 void TestPane::textFromOutsideSavesAsItShows_data() {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -35,6 +37,9 @@ private slots:
     void initTestCase();
     void otherProgramsReadThePlainTextAndTheBytes();
     void textFromAnotherProgramArrivesAsPlainText();
+    void exactBytesOfAnotherProgramGoInOnlyAsItsTextShows_data();
+    void exactBytesOfAnotherProgramGoInOnlyAsItsTextShows();
+    void thePanesOwnBytesGoInAsTheyAre();
     void theSelectionIsThePrimarySelection();
 };
 
@@ -65,6 +70,60 @@ void TestPaneClipboard::textFromAnotherProgramArrivesAsPlainText() {
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"é\u00a0あ\n"_qs);
     pane.paste();
     QCOMPARE(pane.bytes(), QByteArray("\xc3\xa9\xc2\xa0\xe3\x81\x82\r\n"));
+}
+
+void TestPaneClipboard::exactBytesOfAnotherProgramGoInOnlyAsItsTextShows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("bytes of their own")
+        << u"shown"_qs << QByteArray("evil\0tail", 9) << QByteArray("shown");
+    QTest::newRow("a NUL in both") << u"a\0b"_qs << QByteArray("a\0b", 3) << QByteArray("a");
+    QTest::newRow("what another of these editors offers")
+        << u"\uFFFD\n"_qs << QByteArray("\xff\r\n") << QByteArray("\xff\r\n");
+}
+
+// Another program offers the editor's own format with its code page beside its plain text.
+void TestPaneClipboard::exactBytesOfAnotherProgramGoInOnlyAsItsTextShows() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    QProcess owner;
+    const auto ended = qScopeGuard([&owner] {
+        owner.kill();
+        owner.waitForFinished();
+    });
+    owner.start(FOREIGN_CLIPBOARD_OWNER,
+                {"text/plain=" + text.toUtf8().toHex(), Pane::bytesMimeType() + '=' + bytes.toHex(),
+                 Pane::codePageMimeType() + '=' + QByteArray("UTF-8").toHex()});
+    QVERIFY(owner.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(owner.canReadLine(), 10000);
+    Pane pane;
+    pane.setCodePage(CodePage("UTF-8"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(Pane::bytesMimeType()));
+    pane.paste();
+    QCOMPARE(pane.bytes(), saved);
+}
+
+// Between two panes and within one, the clipboard of the X server carries the exact bytes.
+void TestPaneClipboard::thePanesOwnBytesGoInAsTheyAre() {
+    const QByteArray bytes = "a\x80\x87\x90\r\n\x81\rz";
+    Pane source;
+    Pane target;
+    for (Pane *pane : {&source, &target})
+        pane->setCodePage(CodePage("CP932"));
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    source.setBytes(bytes);
+    source.selectAll();
+    source.copy();
+    target.paste();
+    QCOMPARE(target.bytes(), bytes);
+    source.moveCursor(QTextCursor::End);
+    source.paste();
+    QCOMPARE(source.bytes(), bytes + bytes);
 }
 
 // What a pane selects, other programs read as the primary selection, and the middle button pastes
