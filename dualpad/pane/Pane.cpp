@@ -31,6 +31,8 @@ constexpr qsizetype surroundingReach = 512;
 constexpr int autoScrollInterval = 50;
 // How near the pane's edge a drag scrolls the view, in pixels.
 constexpr int dropEdge = 12;
+// A step of the horizontal scroll bar in pixels (a wheel's notch is three), as in a text control.
+constexpr int horizontalStep = 20;
 
 // CR LF, a lone CR and the line and paragraph separators as the pane's one line break.
 QString withPaneLineBreaks(QString text) {
@@ -266,6 +268,7 @@ void Pane::afterLoad(qsizetype oldSize, qsizetype bytes) {
     const qsizetype oldPosition = position_;
     anchor_ = position_ = 0;
     goalX_ = -1;
+    clicked_ = {};
     sizeBound_ = bytes;
     sizeIsExact_ = true;
     layout_.clear();
@@ -440,9 +443,14 @@ qsizetype Pane::movedPosition(QTextCursor::MoveOperation operation, QTextCursor:
             return std::min(position_ + 1, text_.size());
         return start + layout_.nextColumn(line, column, QTextLayout::SkipWords);
     case QTextCursor::Up:
-        return line == 0 ? position_ : lineMoved(-1);
+        // With Shift, past the first line and the last the selection goes to the text's ends.
+        if (line == 0)
+            return mode == QTextCursor::KeepAnchor ? 0 : position_;
+        return lineMoved(-1);
     case QTextCursor::Down:
-        return line + 1 == text_.lineCount() ? position_ : lineMoved(1);
+        if (line + 1 == text_.lineCount())
+            return mode == QTextCursor::KeepAnchor ? text_.size() : position_;
+        return lineMoved(1);
     case QTextCursor::PreviousBlock:
         return line == 0 ? position_ : text_.lineStart(line - 1);
     case QTextCursor::NextBlock:
@@ -524,6 +532,16 @@ qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
     return text_.lineStart(line) + layout_.columnAt(line, x);
 }
 
+bool Pane::isOnText(const QPoint &viewportPoint) const {
+    const qsizetype row =
+        qsizetype(std::floor(double(viewportPoint.y() - margin) / layout_.lineHeight()));
+    const qsizetype line = firstShownLine() + row;
+    if (row < 0 || line >= text_.lineCount())
+        return false;
+    const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
+    return x >= 0 && x <= layout_.xOf(line, text_.lineLength(line));
+}
+
 void Pane::ensureCursorVisible() {
     // A hidden pane has no size to scroll within yet.
     if (!isVisible()) {
@@ -563,7 +581,7 @@ void Pane::updateScrollBars() {
     const int width = viewport()->width();
     QScrollBar *across = horizontalScrollBar();
     across->setPageStep(width);
-    across->setSingleStep(std::max(1, layout_.lineHeight()));
+    across->setSingleStep(horizontalStep);
     across->setRange(
         0, int(std::clamp(std::ceil(reach) - width, 0.0, double(std::numeric_limits<int>::max()))));
     updateShownWidth();
@@ -642,7 +660,8 @@ qsizetype Pane::byteSize(const QString &text, const QList<ExactText::Span> &span
 qsizetype Pane::addedBytes(const QString &inserted, const QList<ExactText::Span> &spans) const {
     const qsizetype start = selectionStart();
     const qsizetype end = selectionEnd();
-    const bool joinsBefore = start > 0 && !inserted.isEmpty() && inserted.front().isLowSurrogate() &&
+    const bool joinsBefore = start > 0 && !inserted.isEmpty() &&
+                             inserted.front().isLowSurrogate() &&
                              text_.at(start - 1).isHighSurrogate();
     const bool joinsAfter = end < text_.size() && !inserted.isEmpty() &&
                             inserted.back().isHighSurrogate() && text_.at(end).isLowSurrogate();
@@ -724,6 +743,7 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
     anchor_ = offPairMiddle(anchor, 1);
     position_ = offPairMiddle(position, 1);
     goalX_ = -1;
+    clicked_ = {};
     layout_.clear();
     widest_ = text_.widestLine();
     emit contentsChange(change.position, change.removed, change.added);
@@ -1005,8 +1025,9 @@ void Pane::inputMethodEvent(QInputMethodEvent *event) {
             const qsizetype start = position_ + event->replacementStart();
             placeCaret(start, start + event->replacementLength());
         }
-        // The composition goes on without text that does not fit.
-        replaceSelection(committed, {}, PaneText::Kind::Typing);
+        // The composition goes on without text that does not fit. Each commit is a step of
+        // its own for undo, as the user chose it as one.
+        replaceSelection(committed, {}, PaneText::Kind::Other);
     } else if (takesInput && hasSelection() && !event->preeditString().isEmpty()) {
         replaceSelection({}, {}, PaneText::Kind::Other);
     }
@@ -1115,23 +1136,37 @@ void Pane::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = positionAt(point);
     const bool extends = event->modifiers() & Qt::ShiftModifier;
-    // A third click where a double click was selects the line.
+    // A third click where a double click was selects the line with its break.
     if (tripleClickTimer_.isActive() && !extends &&
         (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
         tripleClickTimer_.stop();
         const qsizetype line = text_.lineOf(at);
-        setSelection(text_.lineStart(line), text_.lineStart(line) + text_.lineLength(line));
-        press_ = Press::None;
+        const qsizetype start = text_.lineStart(line);
+        const bool hasBreak = line + 1 < text_.lineCount();
+        clicked_ = {ClickUnit::Line, start, start + text_.lineLength(line) + (hasBreak ? 1 : 0)};
+        setSelection(clicked_.start, clicked_.end);
+        press_ = Press::Selecting;
+        mousePoint_ = point;
         return;
     }
-    if (!extends && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
+    // A press on the selected text may start a drag of it; at its ends too, as in a text
+    // control, where the press is on the text itself.
+    if (!extends && hasSelection() && at >= selectionStart() && at <= selectionEnd() &&
+        isOnText(point)) {
         press_ = Press::MayDrag;
         pressPoint_ = point;
         return;
     }
     press_ = Press::Selecting;
     mousePoint_ = point;
-    setSelection(extends ? anchor_ : at, at);
+    // Shift extends by the unit the clicks before chose.
+    if (extends) {
+        goalX_ = -1;
+        extendSelectionTo(point);
+        return;
+    }
+    clicked_ = {};
+    setSelection(at, at);
 }
 
 void Pane::mouseMoveEvent(QMouseEvent *event) {
@@ -1171,16 +1206,54 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
     const qsizetype start = text_.lineStart(line);
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
     setSelection(start + wordStart, start + wordEnd);
-    press_ = Press::None;
+    // A drag or a Shift+click goes on by words from the word, if there is one.
+    clicked_ = {ClickUnit::Word, start + wordStart, start + wordEnd};
+    if (wordStart == wordEnd)
+        clicked_ = {};
+    press_ = clicked_.unit == ClickUnit::Word ? Press::Selecting : Press::None;
+    mousePoint_ = point;
     doubleClickPoint_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
 void Pane::extendSelectionTo(const QPoint &viewportPoint) {
     const double goal = goalX_;
-    placeCaret(anchor_, positionAt(viewportPoint));
+    const qsizetype at = positionAt(viewportPoint);
+    const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
+    if (clicked_.unit == ClickUnit::Character || (at >= clicked_.start && at <= clicked_.end)) {
+        // Within the clicked word or line, that stays selected.
+        if (clicked_.unit == ClickUnit::Character)
+            placeCaret(anchor_, at);
+        else
+            placeCaret(clicked_.start, clicked_.end);
+    } else {
+        const qsizetype anchor = at < clicked_.start ? clicked_.end : clicked_.start;
+        if (const std::optional<qsizetype> reached = reachedByUnit(at, x))
+            placeCaret(anchor, *reached);
+    }
     goalX_ = goal;
     ensureCursorVisible();
+}
+
+// Where a selection by words or lines that reaches the position ends: the end of the word there
+// that the mouse is nearer (none where the mouse is beside it), or the start or the end (with
+// its break) of the line.
+std::optional<qsizetype> Pane::reachedByUnit(qsizetype at, double x) {
+    const qsizetype line = text_.lineOf(at);
+    const qsizetype start = text_.lineStart(line);
+    if (clicked_.unit == ClickUnit::Line) {
+        if (at < clicked_.start)
+            return start;
+        return start + text_.lineLength(line) + (line + 1 < text_.lineCount() ? 1 : 0);
+    }
+    const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
+    if (wordStart == wordEnd)
+        return std::nullopt;
+    const double startX = layout_.xOf(line, wordStart);
+    const double endX = layout_.xOf(line, wordEnd);
+    if (x < startX || x > endX)
+        return std::nullopt;
+    return start + (x - startX < endX - x ? wordStart : wordEnd);
 }
 
 // A drag of the selection; moved into another widget, it leaves this pane.

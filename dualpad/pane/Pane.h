@@ -170,6 +170,8 @@ private:
     double lineTop(qsizetype line) const;
     double caretX() const;
     QRect caretRectAt(qsizetype line, double x) const;
+    // Whether the point is on a line's text, not beside it nor below the last line.
+    bool isOnText(const QPoint &viewportPoint) const;
     PaneLayout::Window surroundingWindow() const;
     QPalette::ColorGroup colorGroup() const;
     int cursorWidth() const;
@@ -207,6 +209,7 @@ private:
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void load(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint);
+    std::optional<qsizetype> reachedByUnit(qsizetype at, double x);
     void offerPrimarySelection();
     void pastePrimarySelectionAt(const QPoint &viewportPoint);
     void startDrag();
@@ -231,6 +234,15 @@ private:
     QPoint pressPoint_;
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
+    // What a double or a triple click selected, for a drag or a Shift+click after it to go on
+    // by words or by lines, until a click places the caret or the text changes.
+    enum class ClickUnit { Character, Word, Line };
+    struct Clicked {
+        ClickUnit unit = ClickUnit::Character;
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
+    Clicked clicked_;
     // Runs for a double click's time after one, for a third click to select the line.
     QBasicTimer tripleClickTimer_;
     QPoint doubleClickPoint_;

@@ -2,10 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 // Units laid out on either side of what shows of a long line, so that a glyph cut by the edge of
@@ -21,6 +21,9 @@ constexpr qsizetype moveWindow = 1024;
 constexpr size_t cachedRows = 256;
 // A text layout's distance between tab stops, in pixels.
 constexpr double tabDistance = 80;
+
+// What ends a word besides white space, as in a text control.
+constexpr std::string_view wordSeparators = ".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
 
 bool startsPair(QChar unit) {
     return unit.isHighSurrogate();
@@ -256,19 +259,43 @@ qsizetype PaneLayout::previousColumn(qsizetype line, qsizetype column,
     return window.first + layout.previousCursorPosition(int(column - window.first), mode);
 }
 
+// A word as a text control finds it: a run of units that are neither white space nor the
+// separators of wordSeparators, or a run of those separators. Ideographs and kana have no
+// breaks of their own, so that a run of them is one word.
 std::pair<qsizetype, qsizetype> PaneLayout::wordAt(qsizetype line, qsizetype column) {
     const Window window = windowAround(line, column - moveWindow, column + moveWindow);
     const QString text =
         text_.text(text_.lineStart(line) + window.first, window.end - window.first);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(int(column - window.first));
-    qsizetype start = words.position();
-    if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-        start = words.toPreviousBoundary();
-    words.setPosition(int(std::max<qsizetype>(start, 0)));
-    qsizetype end = words.toNextBoundary();
-    if (start < 0 || end < 0)
-        return {column, column};
+    const qsizetype length = text.size();
+    const qsizetype at = column - window.first;
+    const auto isSpace = [&text](qsizetype index) { return text.at(index).isSpace(); };
+    const auto isSeparator = [&text](qsizetype index) {
+        return text.at(index).unicode() < 0x80 &&
+               wordSeparators.find(char(text.at(index).unicode())) != std::string_view::npos;
+    };
+    const auto inWord = [&](qsizetype index) { return !isSpace(index) && !isSeparator(index); };
+    qsizetype start = at;
+    // At the line's end after a space or a separator there is no word.
+    if (at > 0 && !(at == length && (isSpace(at - 1) || isSeparator(at - 1)))) {
+        start = at < length ? at + 1 : at;
+        while (start > 0 && isSpace(start - 1))
+            --start;
+        if (start > 0 && isSeparator(start - 1)) {
+            while (start > 0 && isSeparator(start - 1))
+                --start;
+        } else {
+            while (start > 0 && inWord(start - 1))
+                --start;
+        }
+    }
+    qsizetype end = start;
+    if (end < length && isSeparator(end)) {
+        while (end < length && isSeparator(end))
+            ++end;
+    } else {
+        while (end < length && inWord(end))
+            ++end;
+    }
     return {window.first + start, window.first + end};
 }
 

@@ -1,0 +1,765 @@
+// The pane against Qt's own text pane: the same steps, drawn at random, go to a Pane and to a
+// QPlainTextEdit of the same font, size and no wrapping, and after each step both must hold the
+// same text, caret and selection, and offer the same undo and redo. The only differences allowed
+// are those of the table below, which the README lists as intended.
+//
+// SEED=n repeats the run that printed that seed; STEPS=n sets how many steps a run takes.
+
+#include "Pane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <functional>
+#include <optional>
+
+namespace {
+// The intended differences, each as the README's list names it, with the reason.
+enum class Difference {
+    Separators,
+    LongLineTabs,
+    LongLineCaret,
+    Backspace,
+    Primary,
+    Hinting,
+    LineHeight,
+    ShiftEnter,
+};
+
+struct AllowedDifference {
+    Difference difference;
+    const char *readme; // how the README's item starts
+    const char *reason;
+};
+
+const AllowedDifference allowedDifferences[] = {
+    {Difference::Separators, "A line separator (U+2028) or paragraph separator (U+2029) read from",
+     "the file keeps its bytes; Qt's pane breaks the line there, and the bytes are lost on saving. "
+     "Not drawn: setPlainText makes both line breaks in both panes."},
+    {Difference::LongLineTabs, "On a line of 1024 characters or more a tab is 80 pixels wide",
+     "such a line is laid out piece by piece, and a tab's width would depend on the piece. "
+     "Not drawn: the texts here have shorter lines."},
+    {Difference::LongLineCaret,
+     "On a line of 1024 characters or more the caret steps by code point",
+     "finding clusters costs a layout of the whole line. Not drawn: the texts here have shorter "
+     "lines."},
+    {Difference::Backspace, "Backspace removes one code point, Delete a whole cluster",
+     "as Qt's pane does; listed, as it is not what the caret's steps do."},
+    {Difference::Primary, "The selection is also the X11 primary selection",
+     "as in Qt's pane; not compared, the test runs offscreen."},
+    {Difference::Hinting, "On Linux the text is drawn without hinting",
+     "hinting a glyph costs FreeType a third of the time. The test gives Qt's pane the same font, "
+     "unhinted, so that both place the same glyphs."},
+    {Difference::LineHeight, "Every line is as high as the pane's font makes it",
+     "the view, the scroll bar and the caret's place need no line's layout; Qt's pane grows a "
+     "line that holds a taller font, so a page step in such a text covers other lines."},
+    {Difference::ShiftEnter, "Shift+Enter breaks the line as Enter does",
+     "the pane's one line break; Qt's pane puts a line separator (U+2028), which no code page "
+     "holds. The test gives Qt's pane Enter where the pane gets Shift+Enter."},
+};
+
+const AllowedDifference &allowed(Difference difference) {
+    for (const AllowedDifference &row : allowedDifferences) {
+        if (row.difference == difference)
+            return row;
+    }
+    qFatal("no row for the difference");
+}
+
+// Pieces the texts are made of.
+const QStringList pieces = {
+    u"今日は良い天気です"_qs,
+    u"私はにほんごをはなす"_qs,
+    u"カタカナ"_qs,
+    u"、"_qs,
+    u"。"_qs,
+    u"「引用」"_qs,
+    u"one"_qs,
+    u"two words"_qs,
+    u"foo.bar"_qs,
+    u"a-b"_qs,
+    u"x=1;"_qs,
+    u" "_qs,
+    u"  "_qs,
+    u"\t"_qs,
+    u"한국어"_qs,
+    u"देवनागरी"_qs,
+    u"ไทย"_qs,
+    u"Ǻ Ẫ"_qs,
+    u"█"_qs,
+    u"αβγ"_qs,
+    u"😀"_qs,
+    u"𠮷野家"_qs,
+    u"e\u0301"_qs,
+    u"a\u0308\u0323"_qs,
+    u"\n"_qs,
+    u"\n\n"_qs,
+};
+
+// What an input method commits.
+const QStringList commits = {
+    u"私は"_qs, u"日本語を"_qs, u"話す"_qs, u"。"_qs, u"a"_qs, u"😀"_qs, u"e\u0301"_qs, u" "_qs,
+};
+
+// The keys of the standard key sequences a text pane answers, with and without Shift, and the
+// keys that type.
+struct Key {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+
+QList<Key> keys() {
+    const QKeySequence::StandardKey standard[] = {
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::Cut,
+        QKeySequence::Copy,
+        QKeySequence::Paste,
+        QKeySequence::SelectAll,
+        QKeySequence::Delete,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine,
+        QKeySequence::Backspace,
+        QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToNextLine,
+        QKeySequence::MoveToPreviousLine,
+        QKeySequence::MoveToNextPage,
+        QKeySequence::MoveToPreviousPage,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfBlock,
+        QKeySequence::MoveToEndOfBlock,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectNextLine,
+        QKeySequence::SelectPreviousLine,
+        QKeySequence::SelectNextPage,
+        QKeySequence::SelectPreviousPage,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfBlock,
+        QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument,
+        QKeySequence::Deselect,
+    };
+    QList<Key> found;
+    const auto textOf = [](int key) -> QString {
+        switch (key) {
+        case Qt::Key_Backspace:
+            return u"\b"_qs;
+        case Qt::Key_Delete:
+            return u"\x7f"_qs;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return u"\r"_qs;
+        case Qt::Key_Escape:
+            return u"\x1b"_qs;
+        default:
+            return {};
+        }
+    };
+    for (const QKeySequence::StandardKey key : standard) {
+        for (const QKeySequence &sequence : QKeySequence::keyBindings(key)) {
+            const QKeyCombination combination = sequence[0];
+            const int code = int(combination.key());
+            const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+            found.append({code, modifiers, textOf(code)});
+            found.append({code, modifiers ^ Qt::ShiftModifier, textOf(code)});
+        }
+    }
+    found.append({Qt::Key_A, {}, u"a"_qs});
+    found.append({Qt::Key_A, Qt::ShiftModifier, u"A"_qs});
+    found.append({Qt::Key_Space, {}, u" "_qs});
+    found.append({Qt::Key_Period, {}, u"."_qs});
+    found.append({Qt::Key_Tab, {}, u"\t"_qs});
+    found.append({Qt::Key_Escape, {}, u"\x1b"_qs});
+    found.append({Qt::Key_A, Qt::ControlModifier, u"\x01"_qs});
+    return found;
+}
+
+QString describe(const Key &key) {
+    return QKeySequence(QKeyCombination(key.modifiers, Qt::Key(key.key))).toString();
+}
+
+// One of the two panes, seen through what both have.
+struct Side {
+    QAbstractScrollArea *area;
+    std::function<QString()> text;
+    std::function<qsizetype()> position;
+    std::function<qsizetype()> anchor;
+    std::function<bool()> undoAvailable;
+    std::function<bool()> redoAvailable;
+    std::function<QRect(qsizetype)> rectOf;
+    std::function<void(const QString &)> load;
+    std::function<void(qsizetype, qsizetype)> select;
+};
+
+struct State {
+    QString text;
+    qsizetype anchor;
+    qsizetype position;
+    bool undo;
+    bool redo;
+    bool operator==(const State &) const = default;
+};
+
+State stateOf(const Side &side) {
+    return {side.text(), side.anchor(), side.position(), side.undoAvailable(),
+            side.redoAvailable()};
+}
+
+QString show(const State &state) {
+    QString text = state.text;
+    text.replace(u'\n', u"⏎"_qs).replace(u'\t', u"⇥"_qs);
+    return QStringLiteral("anchor %1 caret %2 undo %3 redo %4 \"%5\"")
+        .arg(state.anchor)
+        .arg(state.position)
+        .arg(state.undo)
+        .arg(state.redo)
+        .arg(text);
+}
+
+void sendMouse(QWidget *viewport, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, viewport->mapTo(viewport->window(), at), viewport->mapToGlobal(at),
+                      button, buttons, modifiers);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// Both panes side by side in one window, with the same font.
+class Panes {
+public:
+    Panes() {
+        QFont font(QStringLiteral("IPAPGothic"));
+        font.setPixelSize(12);
+        // As the pane draws it: no kerning, no hinting.
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        auto *layout = new QHBoxLayout(&window);
+        pane = new Pane;
+        qt = new QPlainTextEdit;
+        qt->setLineWrapMode(QPlainTextEdit::NoWrap);
+        for (QAbstractScrollArea *area :
+             {static_cast<QAbstractScrollArea *>(pane), static_cast<QAbstractScrollArea *>(qt)}) {
+            area->setFont(font);
+            area->setFixedSize(240, 160);
+            layout->addWidget(area);
+        }
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("the panes do not show");
+        sides[0] = {pane,
+                    [this] { return pane->toPlainText(); },
+                    [this] { return pane->cursorPosition(); },
+                    [this] { return pane->anchorPosition(); },
+                    [this] { return pane->isUndoAvailable(); },
+                    [this] { return pane->isRedoAvailable(); },
+                    [this](qsizetype at) { return pane->rectOf(at); },
+                    [this](const QString &text) { pane->setPlainText(text); },
+                    [this](qsizetype anchor, qsizetype at) { pane->setSelection(anchor, at); }};
+        sides[1] = {qt,
+                    [this] { return qt->toPlainText(); },
+                    [this] { return qt->textCursor().position(); },
+                    [this] { return qt->textCursor().anchor(); },
+                    [this] { return qt->document()->isUndoAvailable(); },
+                    [this] { return qt->document()->isRedoAvailable(); },
+                    [this](qsizetype at) {
+                        QTextCursor cursor(qt->document());
+                        cursor.setPosition(int(at));
+                        return qt->cursorRect(cursor);
+                    },
+                    [this](const QString &text) { qt->setPlainText(text); },
+                    [this](qsizetype anchor, qsizetype at) {
+                        QTextCursor cursor(qt->document());
+                        cursor.setPosition(int(anchor));
+                        cursor.setPosition(int(at), QTextCursor::KeepAnchor);
+                        qt->setTextCursor(cursor);
+                    }};
+    }
+
+    // Both sides in the same state; Qt's pane takes the pane's.
+    void load(const QString &text) {
+        for (Side &side : sides)
+            side.load(text);
+    }
+
+    QWidget window;
+    Pane *pane;
+    QPlainTextEdit *qt;
+    Side sides[2];
+};
+
+// Whether Qt's pane holds a line higher than the pane's lines.
+bool qtGrewALine(QPlainTextEdit *qt, int lineHeight) {
+    for (QTextBlock block = qt->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.layout() && block.layout()->lineCount() > 0 &&
+            std::ceil(block.layout()->lineAt(0).height()) > lineHeight)
+            return true;
+    }
+    return false;
+}
+
+// A step applied to each side in turn.
+struct Step {
+    QString description;
+    std::function<void(Side &, int side)> apply;
+    // Compares the scroll bars too.
+    bool scrolls = false;
+    // A page step, which Qt's pane takes by its lines' heights.
+    bool pages = false;
+};
+
+class Steps {
+public:
+    explicit Steps(quint32 seed)
+        : random_(seed)
+        , keys_(keys()) {}
+
+    int below(int bound) { return int(random_.bounded(bound)); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    QString text() {
+        QString text;
+        const int count = below(30);
+        for (int piece = 0; piece < count; ++piece)
+            text += pieces[below(int(pieces.size()))];
+        return text;
+    }
+
+    Step next(const Panes &panes) {
+        const int kind = below(100);
+        if (kind < 40)
+            return keyStep();
+        if (kind < 70)
+            return mouseStep(panes);
+        if (kind < 80)
+            return scrollStep();
+        if (kind < 92)
+            return inputMethodStep();
+        return historyStep();
+    }
+
+private:
+    Step keyStep() {
+        const Key key = keys_[below(int(keys_.size()))];
+        Step step{u"key "_qs + describe(key), {}};
+        const QKeyCombination combination(key.modifiers, Qt::Key(key.key));
+        const bool lineSeparator =
+            QKeySequence::keyBindings(QKeySequence::InsertLineSeparator)
+                .contains(QKeySequence(combination)) &&
+            !QKeySequence::keyBindings(QKeySequence::InsertParagraphSeparator)
+                 .contains(QKeySequence(combination));
+        step.pages = QKeySequence(combination).matches(QKeySequence(Qt::Key_PageUp)) ||
+                     key.key == Qt::Key_PageUp || key.key == Qt::Key_PageDown;
+        step.apply = [key, lineSeparator](Side &side, int index) {
+            Key sent = key;
+            if (lineSeparator && index == 1) {
+                // Qt's pane would put a line separator where the pane breaks the line.
+                allowed(Difference::ShiftEnter);
+                sent.modifiers &= ~Qt::ShiftModifier;
+            }
+            QKeyEvent press(QEvent::KeyPress, sent.key, sent.modifiers, sent.text);
+            QApplication::sendEvent(side.area, &press);
+            QKeyEvent release(QEvent::KeyRelease, sent.key, sent.modifiers, sent.text);
+            QApplication::sendEvent(side.area, &release);
+        };
+        return step;
+    }
+
+    // A place in the text: a position and how far into the character after it, in quarters
+    // of its width (beyond a line's end, quarters of 8 pixels), so that both panes are clicked
+    // at the same place of their characters whatever their rounding.
+    struct Place {
+        qsizetype position;
+        int quarter;
+    };
+
+    Place place(const Panes &panes) {
+        const qsizetype size = panes.pane->toPlainText().size();
+        return {below(int(size) + 1), below(4)};
+    }
+
+    static QPoint pointOf(Side &side, const Place &place) {
+        const QRect rect = side.rectOf(place.position);
+        const QString text = side.text();
+        qsizetype next = std::min(place.position + 1, text.size());
+        if (next < text.size() && text.at(next).isLowSurrogate())
+            ++next;
+        const QRect after = side.rectOf(next);
+        const bool sameLine = place.position < text.size() && text.at(place.position) != u'\n' &&
+                              after.center().y() == rect.center().y() && after.left() > rect.left();
+        const int width = sameLine ? after.left() - rect.left() : 8;
+        return {rect.left() + (width * (2 * place.quarter + 1)) / 8, rect.center().y()};
+    }
+
+    Step mouseStep(const Panes &panes) {
+        const int clicks = 1 + below(3);
+        const Place at = place(panes);
+        const bool shift = clicks == 1 && chance(30);
+        const Place to = place(panes);
+        // A drag from within the selection would move the selected text: drag and drop is
+        // tested on its own.
+        const Pane &pane = *panes.pane;
+        const bool onSelection = pane.hasSelection() && at.position >= pane.selectionStart() &&
+                                 at.position <= pane.selectionEnd();
+        const bool drags = chance(40) && !(clicks == 1 && !shift && onSelection);
+        QString description = QStringLiteral("%1%2 click at %3 (%4/8)")
+                                  .arg(shift ? u"Shift+"_qs : QString())
+                                  .arg(clicks)
+                                  .arg(at.position)
+                                  .arg(2 * at.quarter + 1);
+        if (drags)
+            description +=
+                QStringLiteral(", drag to %1 (%2/8)").arg(to.position).arg(2 * to.quarter + 1);
+        Step step{description, {}};
+        step.apply = [=](Side &side, int) {
+            QWidget *viewport = side.area->viewport();
+            const QPoint point = pointOf(side, at);
+            const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+            for (int click = 1; click <= clicks; ++click) {
+                sendMouse(viewport,
+                          click == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                          point, Qt::LeftButton, modifiers);
+                if (click < clicks || !drags)
+                    sendMouse(viewport, QEvent::MouseButtonRelease, point, {}, modifiers);
+            }
+            if (drags) {
+                const QPoint end = pointOf(side, to);
+                sendMouse(viewport, QEvent::MouseMove, end, Qt::LeftButton, modifiers);
+                sendMouse(viewport, QEvent::MouseButtonRelease, end, {}, modifiers);
+            }
+        };
+        return step;
+    }
+
+    Step scrollStep() {
+        const bool wheel = chance(50);
+        const bool across = chance(50);
+        const int direction = chance(50) ? 1 : -1;
+        Step step{QStringLiteral("%1 %2 %3")
+                      .arg(wheel ? u"wheel"_qs : u"scroll-bar arrow"_qs)
+                      .arg(across ? u"across"_qs : u"down"_qs)
+                      .arg(direction),
+                  {}};
+        step.scrolls = true;
+        step.apply = [=](Side &side, int) {
+            if (wheel) {
+                const QPoint middle = side.area->viewport()->rect().center();
+                const QPoint delta =
+                    across ? QPoint(-120 * direction, 0) : QPoint(0, -120 * direction);
+                QWheelEvent event(middle, side.area->viewport()->mapToGlobal(middle), {}, delta,
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(side.area->viewport(), &event);
+            } else {
+                QScrollBar *bar =
+                    across ? side.area->horizontalScrollBar() : side.area->verticalScrollBar();
+                bar->triggerAction(direction > 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                 : QAbstractSlider::SliderSingleStepSub);
+            }
+        };
+        return step;
+    }
+
+    Step inputMethodStep() {
+        const QString committed = commits[below(int(commits.size()))];
+        const int kind = below(4);
+        if (kind == 0) {
+            Step step{u"input method commits "_qs + committed, {}};
+            step.apply = [committed](Side &side, int) {
+                QInputMethodEvent event;
+                event.setCommitString(committed);
+                QApplication::sendEvent(side.area, &event);
+            };
+            return step;
+        }
+        // A composition: the reading typed a key at a time, then committed, or dropped.
+        const QString reading = u"にほんご"_qs.left(1 + below(4));
+        const bool commits = kind != 3;
+        Step step{QStringLiteral("composition %1, %2")
+                      .arg(reading, commits ? u"committed as "_qs + committed : u"dropped"_qs),
+                  {}};
+        step.apply = [=](Side &side, int) {
+            for (qsizetype typed = 1; typed <= reading.size(); ++typed) {
+                const QString preedit = reading.left(typed);
+                QInputMethodEvent event(preedit,
+                                        {{QInputMethodEvent::Cursor, int(preedit.size()), 1, {}}});
+                QApplication::sendEvent(side.area, &event);
+            }
+            QInputMethodEvent end;
+            if (commits)
+                end.setCommitString(committed);
+            QApplication::sendEvent(side.area, &end);
+        };
+        return step;
+    }
+
+    Step historyStep() {
+        const bool undo = chance(60);
+        Step step{undo ? u"undo"_qs : u"redo"_qs, {}};
+        step.apply = [undo](Side &side, int index) {
+            if (index == 0)
+                undo ? static_cast<Pane *>(side.area)->undo()
+                     : static_cast<Pane *>(side.area)->redo();
+            else
+                undo ? static_cast<QPlainTextEdit *>(side.area)->undo()
+                     : static_cast<QPlainTextEdit *>(side.area)->redo();
+        };
+        return step;
+    }
+
+    QRandomGenerator random_;
+    QList<Key> keys_;
+};
+
+int fromEnvironment(const char *name, int otherwise) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? value : otherwise;
+}
+
+// The README's list of intended differences, one item a line after its heading.
+QStringList readmeDifferences() {
+    QFile readme(QStringLiteral(README_PATH));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype heading = text.indexOf(u"Where the pane differs from Qt's own text pane"_qs);
+    if (heading < 0)
+        return {};
+    QStringList items;
+    const QStringList lines = text.mid(heading).split(u'\n');
+    QString item;
+    for (qsizetype at = 1; at < lines.size(); ++at) {
+        const QString &line = lines[at];
+        if (line.startsWith(u"- "_qs)) {
+            if (!item.isEmpty())
+                items << item;
+            item = line.mid(2);
+        } else if (line.startsWith(u"  "_qs) && !item.isEmpty()) {
+            item += u' ' + line.trimmed();
+        } else if (!line.trimmed().isEmpty() || !item.isEmpty()) {
+            if (!item.isEmpty() || !items.isEmpty())
+                break;
+        }
+    }
+    if (!item.isEmpty())
+        items << item;
+    return items;
+}
+} // namespace
+
+class TestPaneAgainstQt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void theAllowedDifferencesAreTheReadmesList();
+    void scriptedSteps_data();
+    void scriptedSteps();
+    void randomStepsMatch();
+};
+
+void TestPaneAgainstQt::initTestCase() {
+    // A triple click is told from two clicks by where it lands, never by how quickly: a run
+    // under a sanitizer is slow.
+    QApplication::setDoubleClickInterval(3600 * 1000);
+}
+
+void TestPaneAgainstQt::theAllowedDifferencesAreTheReadmesList() {
+    const QStringList items = readmeDifferences();
+    if (items.isEmpty())
+        QSKIP("the README's list of differences is not found");
+    QStringList rows;
+    for (const AllowedDifference &row : allowedDifferences)
+        rows << QString::fromUtf8(row.readme);
+    QCOMPARE(items.size(), rows.size());
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        if (!items[at].startsWith(rows[at]))
+            QFAIL(qPrintable(u"the README's item \""_qs + items[at] +
+                             u"\" is not the table's \""_qs + rows[at] + u'"'));
+    }
+}
+
+// Steps given by hand, each as a pane should answer as Qt's does: keys by their sequence, "click
+// p", "double p", "triple p" (at the caret's place of position p, 2 pixels right of it), "drag
+// p" (a drag from the last click to p), "shift p", "commit text".
+void TestPaneAgainstQt::scriptedSteps_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("double click in kanji, left half")
+        << u"今日は良い天気です"_qs << QStringList{u"double 3"_qs};
+    QTest::newRow("double click on a line's first character")
+        << u"ab\n今日は良い天気です"_qs << QStringList{u"double 3"_qs};
+    QTest::newRow("double click between words")
+        << u"one two、三四 five"_qs << QStringList{u"double 3"_qs, u"double 8"_qs};
+    QTest::newRow("one undo a commit")
+        << QString() << QStringList{u"commit 私は"_qs, u"commit にほんごを"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("commits after typing")
+        << QString() << QStringList{u"A"_qs, u"commit 私は"_qs, u"Ctrl+Z"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("drag after a double click")
+        << u"one two three four"_qs << QStringList{u"double 5"_qs, u"drag 16"_qs};
+    QTest::newRow("drag after a double click, backwards")
+        << u"one two three four"_qs << QStringList{u"double 9"_qs, u"drag 1"_qs};
+    QTest::newRow("drag after a triple click")
+        << u"one\ntwo\nthree\nfour"_qs << QStringList{u"triple 5"_qs, u"drag 10"_qs};
+    QTest::newRow("Shift+click after a double click")
+        << u"one two three four"_qs << QStringList{u"double 5"_qs, u"shift 16"_qs};
+    QTest::newRow("Shift+Up on the first line")
+        << u"one\ntwo"_qs << QStringList{u"Right"_qs, u"Shift+Up"_qs};
+    QTest::newRow("Shift+Down on the last line")
+        << u"one\ntwo"_qs << QStringList{u"Down"_qs, u"Shift+Down"_qs};
+    QTest::newRow("triple click selects the line break")
+        << u"one\ntwo"_qs << QStringList{u"triple 1"_qs};
+    QTest::newRow("triple click on an empty line")
+        << u"one\n\ntwo"_qs << QStringList{u"triple 4"_qs};
+}
+
+void TestPaneAgainstQt::scriptedSteps() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    Panes panes;
+    panes.load(text);
+    QPoint lastClick[2];
+    for (const QString &step : steps) {
+        const QString argument = step.section(u' ', 1);
+        const QString verb = step.section(u' ', 0, 0);
+        for (int index = 0; index < 2; ++index) {
+            Side &side = panes.sides[index];
+            QWidget *viewport = side.area->viewport();
+            const auto pointAt = [&side](const QString &position) {
+                const QRect rect = side.rectOf(position.toLongLong());
+                return QPoint(rect.left() + 2, rect.center().y());
+            };
+            if (verb == u"commit") {
+                QInputMethodEvent event;
+                event.setCommitString(argument);
+                QApplication::sendEvent(side.area, &event);
+            } else if (verb == u"click" || verb == u"double" || verb == u"triple" ||
+                       verb == u"shift") {
+                const QPoint point = pointAt(argument);
+                const Qt::KeyboardModifiers modifiers =
+                    verb == u"shift" ? Qt::ShiftModifier : Qt::NoModifier;
+                const int clicks = verb == u"triple" ? 3 : verb == u"double" ? 2 : 1;
+                for (int click = 1; click <= clicks; ++click) {
+                    sendMouse(viewport,
+                              click == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                              point, Qt::LeftButton, modifiers);
+                    if (click < clicks)
+                        sendMouse(viewport, QEvent::MouseButtonRelease, point, {}, modifiers);
+                }
+                lastClick[index] = point;
+                // Held for a drag; released by the next step otherwise.
+            } else if (verb == u"drag") {
+                const QPoint point = pointAt(argument);
+                sendMouse(viewport, QEvent::MouseMove, point, Qt::LeftButton, {});
+                sendMouse(viewport, QEvent::MouseButtonRelease, point, {}, {});
+                continue;
+            } else {
+                const QKeyCombination combination = QKeySequence::fromString(verb)[0];
+                QTest::keyClick(side.area, combination.key(), combination.keyboardModifiers());
+            }
+            if (verb != u"click" && verb != u"double" && verb != u"triple" && verb != u"shift")
+                continue;
+            if (steps.indexOf(step) + 1 < steps.size() &&
+                steps[steps.indexOf(step) + 1].startsWith(u"drag"_qs))
+                continue;
+            sendMouse(viewport, QEvent::MouseButtonRelease, lastClick[index], {}, {});
+        }
+        const State pane = stateOf(panes.sides[0]);
+        const State qt = stateOf(panes.sides[1]);
+        if (pane != qt)
+            QFAIL(qPrintable(u"after "_qs + step + u"\n  pane: "_qs + show(pane) +
+                             u"\n  Qt:   "_qs + show(qt)));
+    }
+}
+
+void TestPaneAgainstQt::randomStepsMatch() {
+    const quint32 seed =
+        quint32(fromEnvironment("SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+    const int stepCount = fromEnvironment("STEPS", 3000);
+    qInfo("SEED=%u STEPS=%d repeats this run", seed, stepCount);
+    Steps steps(seed);
+    Panes panes;
+    QStringList done;
+    panes.load(steps.text());
+    for (int count = 0; count < stepCount; ++count) {
+        if (count % 60 == 0 || steps.chance(2)) {
+            const QString text = steps.text();
+            panes.load(text);
+            done = {u"load \""_qs + QString(text).replace(u'\n', u"⏎"_qs) + u'"'};
+        }
+        const Step step = steps.next(panes);
+        const int barsBefore[2][2] = {
+            {panes.pane->horizontalScrollBar()->value(), panes.pane->verticalScrollBar()->value()},
+            {panes.qt->horizontalScrollBar()->value(), panes.qt->verticalScrollBar()->value()}};
+        for (int index = 0; index < 2; ++index)
+            step.apply(panes.sides[index], index);
+        done << step.description;
+        const State pane = stateOf(panes.sides[0]);
+        const State qt = stateOf(panes.sides[1]);
+        QString failure;
+        if (pane != qt) {
+            if (step.pages && qtGrewALine(panes.qt, panes.pane->text().lineCount() > 0
+                                                        ? panes.pane->rectOf(0).height()
+                                                        : 13)) {
+                // Qt's pane pages by its lines' heights.
+                allowed(Difference::LineHeight);
+                panes.sides[1].select(pane.anchor, pane.position);
+                if (stateOf(panes.sides[1]) == pane)
+                    continue;
+            }
+            failure = u"\n  pane: "_qs + show(pane) + u"\n  Qt:   "_qs + show(qt);
+        } else if (step.scrolls) {
+            QScrollBar *paneBars[] = {panes.pane->horizontalScrollBar(),
+                                      panes.pane->verticalScrollBar()};
+            QScrollBar *qtBars[] = {panes.qt->horizontalScrollBar(), panes.qt->verticalScrollBar()};
+            for (int bar = 0; bar < 2; ++bar) {
+                const int paneMoved = paneBars[bar]->value() - barsBefore[0][bar];
+                const int qtMoved = qtBars[bar]->value() - barsBefore[1][bar];
+                // Where either reached its end, the other may have gone further.
+                const bool atEnd = paneBars[bar]->value() == paneBars[bar]->maximum() ||
+                                   paneBars[bar]->value() == 0 ||
+                                   qtBars[bar]->value() == qtBars[bar]->maximum() ||
+                                   qtBars[bar]->value() == 0;
+                if (paneMoved != qtMoved && !atEnd)
+                    failure += QStringLiteral("\n  %1 scroll bar moved %2 in the pane, %3 in Qt's")
+                                   .arg(bar == 0 ? u"horizontal"_qs : u"vertical"_qs)
+                                   .arg(paneMoved)
+                                   .arg(qtMoved);
+            }
+        }
+        if (!failure.isEmpty()) {
+            const qsizetype shown = std::max<qsizetype>(0, done.size() - 25);
+            QFAIL(qPrintable(QStringLiteral("SEED=%1, step %2 differs:").arg(seed).arg(count) +
+                             failure + u"\n  steps since the load:\n    "_qs +
+                             done.mid(shown).join(u"\n    "_qs)));
+        }
+    }
+}
+
+QTEST_MAIN(TestPaneAgainstQt)
+#include "test_pane_against_qt.moc"
