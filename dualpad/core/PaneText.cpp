@@ -139,8 +139,8 @@ QString PaneText::text(qsizetype position, qsizetype length) const {
 QList<PaneText::Span> PaneText::spans(qsizetype position, qsizetype length) const {
     QList<Span> found;
     const qsizetype end = position + length;
-    for (std::size_t index = chunkAt(position);
-         index < chunks_.size() && chunkStarts_[index] < end; ++index) {
+    for (std::size_t index = chunkAt(position); index < chunks_.size() && chunkStarts_[index] < end;
+         ++index) {
         for (const Span &span : chunks_[index].spans) {
             const qsizetype start = chunkStarts_[index] + span.position;
             if (start >= position && start + span.length <= end)
@@ -296,7 +296,8 @@ void PaneText::record(Step step) {
 }
 
 bool PaneText::joins(const Step &last, const Step &next) {
-    if (next.kind != last.kind)
+    const bool typedAfterCommit = last.kind == Kind::Commit && next.kind == Kind::Typing;
+    if (next.kind != last.kind && !typedAfterCommit)
         return false;
     switch (next.kind) {
     case Kind::Typing:
@@ -305,8 +306,8 @@ bool PaneText::joins(const Step &last, const Step &next) {
         return next.inserted.isEmpty() && last.inserted.isEmpty() &&
                next.position + next.removed.size() == last.position;
     case Kind::Delete:
-        return next.inserted.isEmpty() && last.inserted.isEmpty() &&
-               next.position == last.position;
+        return next.inserted.isEmpty() && last.inserted.isEmpty() && next.position == last.position;
+    case Kind::Commit:
     case Kind::Other:
         break;
     }
@@ -361,8 +362,10 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
     std::sort(joinedSpans.begin(), joinedSpans.end(),
               [](const Span &a, const Span &b) { return a.position < b.position; });
     std::vector<Chunk> rebuilt = cut(std::move(joined), joinedSpans);
-    chunks_.erase(chunks_.begin() + std::ptrdiff_t(first), chunks_.begin() + std::ptrdiff_t(last) + 1);
-    chunks_.insert(chunks_.begin() + std::ptrdiff_t(first), std::make_move_iterator(rebuilt.begin()),
+    chunks_.erase(chunks_.begin() + std::ptrdiff_t(first),
+                  chunks_.begin() + std::ptrdiff_t(last) + 1);
+    chunks_.insert(chunks_.begin() + std::ptrdiff_t(first),
+                   std::make_move_iterator(rebuilt.begin()),
                    std::make_move_iterator(rebuilt.end()));
     joinSmall(first, rebuilt.size());
     refreshFrom(first);
@@ -373,7 +376,8 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
 std::vector<PaneText::Chunk> PaneText::cut(QString text, const QList<Span> &spans) const {
     std::vector<Chunk> chunks;
     const qsizetype pieces = (text.size() + chunkSize - 1) / chunkSize;
-    const qsizetype piece = text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
+    const qsizetype piece =
+        text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
     auto span = spans.cbegin();
     for (qsizetype start = 0; start < text.size() || chunks.empty();) {
         const qsizetype end = cutBefore(text, std::min(text.size(), start + piece));
@@ -470,8 +474,9 @@ void PaneText::putBack(const Span &span) {
     const std::size_t index = chunkAt(span.position);
     QList<Span> &spans = chunks_[index].spans;
     const Span local{span.position - chunkStarts_[index], span.length, span.bytes};
-    const auto at = std::lower_bound(spans.begin(), spans.end(), local,
-                                     [](const Span &a, const Span &b) { return a.position < b.position; });
+    const auto at =
+        std::lower_bound(spans.begin(), spans.end(), local,
+                         [](const Span &a, const Span &b) { return a.position < b.position; });
     spans.insert(at, local);
 }
 

@@ -50,8 +50,9 @@ public:
 
     // What an edit is, for joining it to the edit before into one undo step: typing at the end of
     // the text just typed, Backspace before what Backspace just removed, Delete at the place
-    // Delete just removed from. Other edits are steps of their own.
-    enum class Kind { Typing, Backspace, Delete, Other };
+    // Delete just removed from. An input method's commit starts a step of its own, which typing
+    // right after it joins, as in a text control. Other edits are steps of their own.
+    enum class Kind { Typing, Backspace, Delete, Commit, Other };
 
     // What an edit, an undo or a redo changed: the units removed at position, and those put there.
     struct Change {

@@ -390,6 +390,13 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
     if (vertical && goalX_ < 0)
         goalX_ = caretX();
+    const qsizetype line = text_.lineOf(position_);
+    // Up on the first line and Down on the last go nowhere and keep the selection, as in a text
+    // control.
+    if (mode == QTextCursor::MoveAnchor &&
+        ((operation == QTextCursor::Up && line == 0) ||
+         (operation == QTextCursor::Down && line + 1 == text_.lineCount())))
+        return;
     const qsizetype target = movedPosition(operation, mode);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
@@ -1027,7 +1034,7 @@ void Pane::inputMethodEvent(QInputMethodEvent *event) {
         }
         // The composition goes on without text that does not fit. Each commit is a step of
         // its own for undo, as the user chose it as one.
-        replaceSelection(committed, {}, PaneText::Kind::Other);
+        replaceSelection(committed, {}, PaneText::Kind::Commit);
     } else if (takesInput && hasSelection() && !event->preeditString().isEmpty()) {
         replaceSelection({}, {}, PaneText::Kind::Other);
     }
@@ -1206,11 +1213,13 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
     const qsizetype start = text_.lineStart(line);
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
     setSelection(start + wordStart, start + wordEnd);
-    // A drag or a Shift+click goes on by words from the word, if there is one.
-    clicked_ = {ClickUnit::Word, start + wordStart, start + wordEnd};
-    if (wordStart == wordEnd)
-        clicked_ = {};
-    press_ = clicked_.unit == ClickUnit::Word ? Press::Selecting : Press::None;
+    // A drag or a Shift+click goes on by words from the word, if there is one; by lines where
+    // the press before was a third click, as in a text control.
+    if (clicked_.unit != ClickUnit::Line)
+        clicked_ = wordStart == wordEnd
+                       ? Clicked{}
+                       : Clicked{ClickUnit::Word, start + wordStart, start + wordEnd};
+    press_ = clicked_.unit != ClickUnit::Character ? Press::Selecting : Press::None;
     mousePoint_ = point;
     doubleClickPoint_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);

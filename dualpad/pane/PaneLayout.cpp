@@ -162,7 +162,9 @@ std::unique_ptr<QTextLayout> PaneLayout::layOut(qsizetype line, Window window) c
     QTextLine textLine = layout->createLine();
     textLine.setLeadingIncluded(true);
     textLine.setLineWidth(0);
-    textLine.setPosition({0, 0});
+    // The baseline stays where the pane's font puts it, though a taller font of a glyph not in
+    // it would put it lower, and the line's glyphs onto the next line.
+    textLine.setPosition({0, QFontMetricsF(font_).ascent() - textLine.ascent()});
     layout->endLayout();
     return layout;
 }
@@ -321,5 +323,11 @@ void PaneLayout::paintLine(QPainter &painter, qsizetype line, QPointF origin, co
                              selection->background);
         }
     }
+    // What reaches past the line's own height (a glyph of a taller font) is cut, so that no line
+    // covers its neighbours.
+    painter.save();
+    painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), lineHeight_),
+                        Qt::IntersectClip);
     row.layout->draw(&painter, at, selections, clip);
+    painter.restore();
 }

@@ -90,6 +90,7 @@ private slots:
     void keysTypeTheirTextUnlessHeldWithCtrl();
     void keysDelete_data();
     void keysDelete();
+    void linesOfATallerFontStayInTheirBand();
     void undoTakesBackWhatWasTypedInARow_data();
     void undoTakesBackWhatWasTypedInARow();
 };
@@ -560,6 +561,39 @@ void TestPaneView::keysDelete() {
     QCOMPARE(pane.toPlainText(), left);
     pane.undo();
     QCOMPARE(pane.toPlainText(), text);
+}
+
+// Glyphs of fonts taller than the pane's (█, stacked accents, Hangul, Devanagari, Thai) neither
+// push the line's baseline down nor reach onto the lines above and below.
+void TestPaneView::linesOfATallerFontStayInTheirBand() {
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(12);
+    for (const QString &tall : {u"██"_qs, u"ǺẪǺẪ"_qs, u"한국어"_qs, u"देवनागरी"_qs, u"ไทย"_qs}) {
+        ShownPane shown(u"\n"_qs + tall + u"\n"_qs);
+        Pane &pane = shown.pane;
+        pane.setFont(font);
+        pane.setCursorPosition(0);
+        pane.clearFocus();
+        const QImage image = pane.viewport()->grab().toImage();
+        const QRect band(0, pane.rectOf(1).top(), image.width(), pane.rectOf(1).height());
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int inkRows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() / 2; ++x)
+                ink = ink || image.pixel(x, y) != background;
+            if (ink && !band.contains(0, y))
+                QFAIL(qPrintable(tall +
+                                 QStringLiteral(" draws on row %1, outside its line's %2 to %3")
+                                     .arg(y)
+                                     .arg(band.top())
+                                     .arg(band.bottom())));
+            inkRows += ink;
+        }
+        // The glyphs are cut only where they reach past the line, not pushed out of it.
+        if (tall == u"██")
+            QVERIFY2(inkRows >= band.height() - 3, qPrintable(QString::number(inkRows)));
+    }
 }
 
 void TestPaneView::undoTakesBackWhatWasTypedInARow_data() {
