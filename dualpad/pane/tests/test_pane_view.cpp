@@ -91,6 +91,7 @@ private slots:
     void keysDelete_data();
     void keysDelete();
     void linesOfATallerFontStayInTheirBand();
+    void theHorizontalBarStepsAsATextControls();
     void undoTakesBackWhatWasTypedInARow_data();
     void undoTakesBackWhatWasTypedInARow();
 };
@@ -594,6 +595,20 @@ void TestPaneView::linesOfATallerFontStayInTheirBand() {
         if (tall == u"██")
             QVERIFY2(inkRows >= band.height() - 3, qPrintable(QString::number(inkRows)));
     }
+}
+
+// An arrow of the horizontal scroll bar moves 20 pixels, a notch of a tilt wheel 60.
+void TestPaneView::theHorizontalBarStepsAsATextControls() {
+    ShownPane shown(QString(400, u'x'));
+    Pane &pane = shown.pane;
+    QScrollBar *across = pane.horizontalScrollBar();
+    across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(across->value(), 20);
+    const QPoint middle = pane.viewport()->rect().center();
+    QWheelEvent tilt(middle, pane.viewport()->mapToGlobal(middle), {}, {-120, 0}, Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.viewport(), &tilt);
+    QCOMPARE(across->value(), 80);
 }
 
 void TestPaneView::undoTakesBackWhatWasTypedInARow_data() {
