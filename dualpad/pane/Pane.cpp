@@ -539,16 +539,6 @@ qsizetype Pane::positionAt(const QPoint &viewportPoint) const {
     return text_.lineStart(line) + layout_.columnAt(line, x);
 }
 
-bool Pane::isOnText(const QPoint &viewportPoint) const {
-    const qsizetype row =
-        qsizetype(std::floor(double(viewportPoint.y() - margin) / layout_.lineHeight()));
-    const qsizetype line = firstShownLine() + row;
-    if (row < 0 || line >= text_.lineCount())
-        return false;
-    const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
-    return x >= 0 && x <= layout_.xOf(line, text_.lineLength(line));
-}
-
 void Pane::ensureCursorVisible() {
     // A hidden pane has no size to scroll within yet.
     if (!isVisible()) {
@@ -750,7 +740,7 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
     anchor_ = offPairMiddle(anchor, 1);
     position_ = offPairMiddle(position, 1);
     goalX_ = -1;
-    clicked_ = {};
+    followEdit(clicked_, change);
     layout_.clear();
     widest_ = text_.widestLine();
     emit contentsChange(change.position, change.removed, change.added);
@@ -1143,9 +1133,10 @@ void Pane::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = positionAt(point);
     const bool extends = event->modifiers() & Qt::ShiftModifier;
-    // A third click where a double click was selects the line with its break.
-    if (tripleClickTimer_.isActive() && !extends &&
-        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+    // A third click where a double click was selects the line with its break, with Shift too.
+    if (tripleClickTimer_.isActive() &&
+        (contentPoint(point) - doubleClickPoint_).manhattanLength() <
+            QApplication::startDragDistance()) {
         tripleClickTimer_.stop();
         const qsizetype line = text_.lineOf(at);
         const qsizetype start = text_.lineStart(line);
@@ -1156,10 +1147,8 @@ void Pane::mousePressEvent(QMouseEvent *event) {
         mousePoint_ = point;
         return;
     }
-    // A press on the selected text may start a drag of it; at its ends too, as in a text
-    // control, where the press is on the text itself.
-    if (!extends && hasSelection() && at >= selectionStart() && at <= selectionEnd() &&
-        isOnText(point)) {
+    // A press on the selection may start a drag of it, at its ends too, as in a text control.
+    if (!extends && hasSelection() && at >= selectionStart() && at <= selectionEnd()) {
         press_ = Press::MayDrag;
         pressPoint_ = point;
         return;
@@ -1221,8 +1210,14 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
                        : Clicked{ClickUnit::Word, start + wordStart, start + wordEnd};
     press_ = clicked_.unit != ClickUnit::Character ? Press::Selecting : Press::None;
     mousePoint_ = point;
-    doubleClickPoint_ = point;
+    doubleClickPoint_ = contentPoint(point);
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
+}
+
+// The point in the text's own coordinates, which scrolling does not move.
+QPoint Pane::contentPoint(const QPoint &viewportPoint) const {
+    return viewportPoint +
+           QPoint(horizontalScrollBar()->value(), int(firstShownLine() * layout_.lineHeight()));
 }
 
 void Pane::extendSelectionTo(const QPoint &viewportPoint) {
@@ -1401,4 +1396,18 @@ void Pane::contextMenuEvent(QContextMenuEvent *event) {
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll, !isEmpty(),
         [this] { selectAll(); });
     menu.exec(event->globalPos());
+}
+
+void Pane::followEdit(Clicked &clicked, const PaneText::Change &change) {
+    const auto moved = [&change](qsizetype position) {
+        if (position < change.position)
+            return position;
+        if (position >= change.position + change.removed)
+            return position - change.removed + change.added;
+        return change.position + change.added;
+    };
+    clicked.start = moved(clicked.start);
+    clicked.end = moved(clicked.end);
+    if (clicked.start >= clicked.end)
+        clicked = {};
 }

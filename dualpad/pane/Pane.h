@@ -170,8 +170,6 @@ private:
     double lineTop(qsizetype line) const;
     double caretX() const;
     QRect caretRectAt(qsizetype line, double x) const;
-    // Whether the point is on a line's text, not beside it nor below the last line.
-    bool isOnText(const QPoint &viewportPoint) const;
     PaneLayout::Window surroundingWindow() const;
     QPalette::ColorGroup colorGroup() const;
     int cursorWidth() const;
@@ -210,6 +208,7 @@ private:
     template <typename Loading> void load(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint);
     std::optional<qsizetype> reachedByUnit(qsizetype at, double x);
+    QPoint contentPoint(const QPoint &viewportPoint) const;
     void offerPrimarySelection();
     void pastePrimarySelectionAt(const QPoint &viewportPoint);
     void startDrag();
@@ -243,9 +242,12 @@ private:
         qsizetype end = 0;
     };
     Clicked clicked_;
+    // The clicked word or line goes with the text an edit moves, as a selection would; one that
+    // the edit took away is gone.
+    static void followEdit(Clicked &clicked, const PaneText::Change &change);
     // Runs for a double click's time after one, for a third click to select the line.
     QBasicTimer tripleClickTimer_;
-    QPoint doubleClickPoint_;
+    QPoint doubleClickPoint_; // in the text's own coordinates
     qsizetype dropPosition_ = -1;
     bool revealCaretWhenShown_ = false;
 };

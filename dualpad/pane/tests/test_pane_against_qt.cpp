@@ -35,6 +35,7 @@ enum class Difference {
     Hinting,
     LineHeight,
     ShiftEnter,
+    UndoAfterMove,
 };
 
 struct AllowedDifference {
@@ -67,6 +68,10 @@ const AllowedDifference allowedDifferences[] = {
     {Difference::ShiftEnter, "Shift+Enter breaks the line as Enter does",
      "the pane's one line break; Qt's pane puts a line separator (U+2028), which no code page "
      "holds. The test gives Qt's pane Enter where the pane gets Shift+Enter."},
+    {Difference::UndoAfterMove, "A caret moved or a click ends a run of typing",
+     "what was typed before the move is its own step, as the user left it; Qt's pane joins an edit "
+     "to the one it touches, however the caret went in between. The test ends Qt's run where the "
+     "pane ends its own, by marking Qt's text unmodified, which it never joins across."},
 };
 
 const AllowedDifference &allowed(Difference difference) {
@@ -324,6 +329,17 @@ bool qtGrewALine(QPlainTextEdit *qt, int lineHeight) {
     return false;
 }
 
+// Where the pane ends its run of typing and Qt's pane would not: a step that left the text as
+// it was but pressed the mouse or moved the caret.
+void endQtsRunWhereThePanesEnds(Panes &panes, const State &before, const State &after,
+                                bool pressed) {
+    const bool moved = after.anchor != before.anchor || after.position != before.position;
+    if (after.text == before.text && (pressed || moved)) {
+        allowed(Difference::UndoAfterMove);
+        panes.qt->document()->setModified(false);
+    }
+}
+
 // A step applied to each side in turn.
 struct Step {
     QString description;
@@ -332,6 +348,7 @@ struct Step {
     bool scrolls = false;
     // A page step, which Qt's pane takes by its lines' heights.
     bool pages = false;
+    bool pressesTheMouse = false;
 };
 
 class Steps {
@@ -462,10 +479,12 @@ private:
                                   .arg(clicks)
                                   .arg(at.position)
                                   .arg(2 * at.quarter + 1);
+        Step step{{}, {}};
+        step.pressesTheMouse = true;
         if (drags)
             description +=
                 QStringLiteral(", drag to %1 (%2/8)").arg(to.position).arg(2 * to.quarter + 1);
-        Step step{description, {}};
+        step.description = description;
         const Side *paneSide = &panes.sides[0];
         step.apply = [=](Side &side, int index) {
             QWidget *viewport = side.area->viewport();
@@ -651,6 +670,16 @@ void TestPaneAgainstQt::scriptedSteps_data() {
         << QString() << QStringList{u"commit 私は"_qs, u"commit にほんごを"_qs, u"Ctrl+Z"_qs};
     QTest::newRow("commits after typing")
         << QString() << QStringList{u"A"_qs, u"commit 私は"_qs, u"Ctrl+Z"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("typing after a move")
+        << u"one"_qs
+        << QStringList{u"End"_qs, u"A"_qs, u"Left"_qs, u"Right"_qs, u"B"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("typing after a move away")
+        << u"one"_qs << QStringList{u"End"_qs, u"A"_qs, u"Home"_qs, u"B"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("typing after a click")
+        << u"one"_qs << QStringList{u"End"_qs, u"A"_qs, u"click 4"_qs, u"B"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("Backspace after a move")
+        << u"one"_qs << QStringList{u"End"_qs,   u"Backspace"_qs, u"Left"_qs,
+                                    u"Right"_qs, u"Backspace"_qs, u"Ctrl+Z"_qs};
     QTest::newRow("drag after a double click")
         << u"one two three four"_qs << QStringList{u"double 5"_qs, u"drag 16"_qs};
     QTest::newRow("drag after a double click, backwards")
@@ -676,6 +705,7 @@ void TestPaneAgainstQt::scriptedSteps() {
     panes.load(text);
     QPoint lastClick[2];
     for (const QString &step : steps) {
+        const State before = stateOf(panes.sides[0]);
         const QString argument = step.section(u' ', 1);
         const QString verb = step.section(u' ', 0, 0);
         for (int index = 0; index < 2; ++index) {
@@ -720,6 +750,10 @@ void TestPaneAgainstQt::scriptedSteps() {
                 continue;
             sendMouse(viewport, QEvent::MouseButtonRelease, lastClick[index], {}, {});
         }
+        const bool pressed =
+            QStringList{u"click"_qs, u"double"_qs, u"triple"_qs, u"shift"_qs}.contains(
+                step.section(u' ', 0, 0));
+        endQtsRunWhereThePanesEnds(panes, before, stateOf(panes.sides[0]), pressed);
         const State pane = stateOf(panes.sides[0]);
         const State qt = stateOf(panes.sides[1]);
         if (pane != qt)
@@ -751,11 +785,14 @@ void TestPaneAgainstQt::randomStepsMatch() {
         const int barsBefore[2][2] = {
             {panes.pane->horizontalScrollBar()->value(), panes.pane->verticalScrollBar()->value()},
             {panes.qt->horizontalScrollBar()->value(), panes.qt->verticalScrollBar()->value()}};
+        const State before = stateOf(panes.sides[0]);
         for (int index = 0; index < 2; ++index)
             step.apply(panes.sides[index], index);
-        done << step.description;
+        endQtsRunWhereThePanesEnds(panes, before, stateOf(panes.sides[0]), step.pressesTheMouse);
         const State pane = stateOf(panes.sides[0]);
         const State qt = stateOf(panes.sides[1]);
+        done << step.description + u"  → "_qs + show(pane).section(u' ', 0, 3) +
+                    QStringLiteral(" of %1").arg(pane.text.size());
         QString failure;
         if (pane != qt) {
             if (step.pages && qtGrewALine(panes.qt, panes.pane->text().lineCount() > 0
