@@ -481,9 +481,13 @@ void Pane::movePage(int direction, QTextCursor::MoveMode mode) {
         goalX_ = caretX();
     const double goal = goalX_;
     const int lines = std::max(1, linesThatFit());
-    const qsizetype target = lineMoved(direction * lines);
+    // On the first line a page up, on the last a page down, leaves the caret and the selection
+    // as they are, as in a text control.
+    const qsizetype line = text_.lineOf(position_);
+    const bool stays = direction < 0 ? line == 0 : line + 1 == text_.lineCount();
+    const qsizetype target = stays ? position_ : lineMoved(direction * lines);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + direction * lines);
-    placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
+    placeCaret(mode == QTextCursor::KeepAnchor || stays ? anchor_ : target, target);
     goalX_ = goal;
     ensureCursorVisible();
 }
@@ -563,7 +567,9 @@ void Pane::ensureCursorVisible() {
     const double shownX = margin + x - across->value();
     if (shownX < margin)
         scrollTo(std::floor(x));
-    else if (shownX + cursorWidth() + margin > viewport()->width())
+    // A caret that shows whole does not move the view, as a press near the edge would then move
+    // the text under the mouse between the clicks of a double click.
+    else if (shownX + cursorWidth() > viewport()->width())
         scrollTo(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width()));
 }
 
@@ -1133,12 +1139,13 @@ void Pane::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = positionAt(point);
     const bool extends = event->modifiers() & Qt::ShiftModifier;
-    // A third click where a double click was selects the line with its break, with Shift too.
+    // A third click where a double click was selects the caret's line with its break, with
+    // Shift too.
     if (tripleClickTimer_.isActive() &&
         (contentPoint(point) - doubleClickPoint_).manhattanLength() <
             QApplication::startDragDistance()) {
         tripleClickTimer_.stop();
-        const qsizetype line = text_.lineOf(at);
+        const qsizetype line = text_.lineOf(position_);
         const qsizetype start = text_.lineStart(line);
         const bool hasBreak = line + 1 < text_.lineCount();
         clicked_ = {ClickUnit::Line, start, start + text_.lineLength(line) + (hasBreak ? 1 : 0)};

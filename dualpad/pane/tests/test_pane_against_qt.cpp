@@ -36,6 +36,7 @@ enum class Difference {
     LineHeight,
     ShiftEnter,
     UndoAfterMove,
+    SidewaysView,
 };
 
 struct AllowedDifference {
@@ -72,6 +73,9 @@ const AllowedDifference allowedDifferences[] = {
      "what was typed before the move is its own step, as the user left it; Qt's pane joins an edit "
      "to the one it touches, however the caret went in between. The test ends Qt's run where the "
      "pane ends its own, by marking Qt's text unmodified, which it never joins across."},
+    {Difference::SidewaysView, "A caret that leaves the view sideways brings the view just far",
+     "the text the user looks at moves as little as it can; Qt's pane centres the caret. Not "
+     "compared: the test compares how far a scroll step moves each view, not where it stands."},
 };
 
 const AllowedDifference &allowed(Difference difference) {
@@ -692,6 +696,14 @@ void TestPaneAgainstQt::scriptedSteps_data() {
         << u"one\ntwo"_qs << QStringList{u"Right"_qs, u"Shift+Up"_qs};
     QTest::newRow("Shift+Down on the last line")
         << u"one\ntwo"_qs << QStringList{u"Down"_qs, u"Shift+Down"_qs};
+    QTest::newRow("Up and PageUp on the first line keep the selection")
+        << u"one\ntwo"_qs << QStringList{u"End"_qs, u"Shift+Left"_qs, u"Up"_qs, u"PgUp"_qs};
+    QTest::newRow("Down and PageDown on the last line keep the selection")
+        << u"one\ntwo"_qs
+        << QStringList{u"Ctrl+End"_qs, u"Shift+Left"_qs, u"Down"_qs, u"PgDown"_qs};
+    QTest::newRow("Shift+click after a scrolled double click")
+        << u"one two three four five six seven eight nine ten eleven"_qs
+        << QStringList{u"double 40"_qs, u"End"_qs, u"shift 50"_qs};
     QTest::newRow("triple click selects the line break")
         << u"one\ntwo"_qs << QStringList{u"triple 1"_qs};
     QTest::newRow("triple click on an empty line")
