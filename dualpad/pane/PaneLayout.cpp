@@ -303,7 +303,37 @@ std::pair<qsizetype, qsizetype> PaneLayout::wordAt(qsizetype line, qsizetype col
 
 void PaneLayout::paintLine(QPainter &painter, qsizetype line, QPointF origin, const QRectF &clip,
                            const std::optional<Selection> &selection) {
+    // What reaches past the line's own height (a glyph of a taller font) is cut, so that no line
+    // covers its neighbours.
+    painter.save();
+    painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), lineHeight_),
+                        Qt::IntersectClip);
     const Row &row = rowFor(line);
+    paintRow(painter, row, line, origin, clip, selection);
+    // A piece cut short by a run of units without width (a cluster of countless marks) leaves
+    // what shows after the run: it is laid out and drawn piece by piece, from the first unit
+    // with a width.
+    if (isLong(line)) {
+        const qsizetype shownEnd = std::min(
+            text_.lineLength(line), text_.columnAt(line, shownLeft_ + shownWidth_) + pieceMargin);
+        for (qsizetype drawn = row.endColumn; drawn < shownEnd;) {
+            const qsizetype first =
+                std::max(drawn, text_.columnAt(line, text_.widthTo(line, drawn)));
+            const Window piece =
+                windowAround(line, first, std::min(shownEnd, first + largestPiece));
+            if (piece.end <= piece.first)
+                break;
+            const Row after{piece.first, piece.end, text_.widthTo(line, piece.first),
+                            layOut(line, piece)};
+            paintRow(painter, after, line, origin, clip, selection);
+            drawn = piece.end;
+        }
+    }
+    painter.restore();
+}
+
+void PaneLayout::paintRow(QPainter &painter, const Row &row, qsizetype line, QPointF origin,
+                          const QRectF &clip, const std::optional<Selection> &selection) {
     const QPointF at = origin + QPointF(row.x, 0);
     QList<QTextLayout::FormatRange> selections;
     if (selection) {
@@ -323,11 +353,5 @@ void PaneLayout::paintLine(QPainter &painter, qsizetype line, QPointF origin, co
                              selection->background);
         }
     }
-    // What reaches past the line's own height (a glyph of a taller font) is cut, so that no line
-    // covers its neighbours.
-    painter.save();
-    painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), lineHeight_),
-                        Qt::IntersectClip);
     row.layout->draw(&painter, at, selections, clip);
-    painter.restore();
 }
