@@ -1,0 +1,66 @@
+#!/bin/sh
+# with-input-method.sh TEST [ARGUMENTS...]
+# Runs TEST with a real Japanese input method, fcitx5 with mozc, on the X display in DISPLAY:
+# a D-Bus session of its own, a home folder of its own, QT_IM_MODULE=fcitx. The converter
+# refuses to run as root, so as root TEST runs as the user nobody. Exits 77 (skipped), saying
+# why, where the input method cannot start.
+set -eu
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+[ -n "${DISPLAY:-}" ] || skip "no X display"
+command -v fcitx5 >/dev/null || skip "fcitx5 is not installed"
+[ -x /usr/lib/mozc/mozc_server ] || skip "fcitx5-mozc is not installed"
+command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
+command -v xdotool >/dev/null || skip "xdotool is not installed"
+ls /usr/lib/*/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so \
+    >/dev/null 2>&1 || skip "fcitx5-frontend-qt6 is not installed"
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/.config/fcitx5" "$home/run"
+chmod 700 "$home/run"
+# mozc the only input method but the keyboard, on from the start.
+cat >"$home/.config/fcitx5/profile" <<'PROFILE'
+[Groups/0]
+Name=Default
+Default Layout=us
+DefaultIM=mozc
+
+[Groups/0/Items/0]
+Name=keyboard-us
+Layout=
+
+[Groups/0/Items/1]
+Name=mozc
+Layout=
+
+[GroupOrder]
+0=Default
+PROFILE
+cat >"$home/.config/fcitx5/config" <<'CONFIG'
+[Behavior]
+ActiveByDefault=True
+ShareInputState=All
+CONFIG
+test=$1
+shift
+cp "$test" "$home/test"
+as_user=
+if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || skip "setpriv is not installed, and mozc refuses root"
+    chown -R 65534:65534 "$home"
+    as_user="setpriv --reuid=65534 --regid=65534 --clear-groups --"
+fi
+# shellcheck disable=SC2016 # expanded by the inner shell
+exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" QT_IM_MODULE=fcitx \
+    QT_QPA_PLATFORM=xcb $as_user dbus-run-session -- sh -c '
+        fcitx5 --disable=wayland,waylandim,notificationitem,kimpanel >"$HOME/fcitx5.log" 2>&1 &
+        fcitx=$!
+        "$HOME/test" "$@"
+        status=$?
+        kill $fcitx 2>/dev/null
+        [ $status = 0 ] || cat "$HOME/fcitx5.log"
+        exit $status' with-input-method "$@"
