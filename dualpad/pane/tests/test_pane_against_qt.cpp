@@ -37,6 +37,7 @@ enum class Difference {
     ShiftEnter,
     UndoAfterMove,
     SidewaysView,
+    EmptyUndo,
 };
 
 struct AllowedDifference {
@@ -76,6 +77,10 @@ const AllowedDifference allowedDifferences[] = {
     {Difference::SidewaysView, "A caret that leaves the view sideways brings the view just far",
      "the text the user looks at moves as little as it can; Qt's pane centres the caret. Not "
      "compared: the test compares how far a scroll step moves each view, not where it stands."},
+    {Difference::EmptyUndo, "Every undo takes back an edit",
+     "Qt's pane keeps a step that changes nothing after Enter in a text emptied by a cut, so that "
+     "one undo or redo there does nothing. The test gives Qt's pane one more where its undo or "
+     "redo left its text as it was and the pane's did not."},
 };
 
 const AllowedDifference &allowed(Difference difference) {
@@ -353,6 +358,8 @@ struct Step {
     // A page step, which Qt's pane takes by its lines' heights.
     bool pages = false;
     bool pressesTheMouse = false;
+    // An undo or a redo, by key or by call: what Qt's pane does again where it did nothing.
+    std::optional<bool> undoes;
 };
 
 class Steps {
@@ -395,6 +402,11 @@ private:
                 .contains(QKeySequence(combination)) &&
             !QKeySequence::keyBindings(QKeySequence::InsertParagraphSeparator)
                  .contains(QKeySequence(combination));
+        const auto isOne = [&combination](QKeySequence::StandardKey standard) {
+            return QKeySequence::keyBindings(standard).contains(QKeySequence(combination));
+        };
+        if (isOne(QKeySequence::Undo) || isOne(QKeySequence::Redo))
+            step.undoes = isOne(QKeySequence::Undo);
         step.pages = QKeySequence(combination).matches(QKeySequence(Qt::Key_PageUp)) ||
                      key.key == Qt::Key_PageUp || key.key == Qt::Key_PageDown;
         step.apply = [key, lineSeparator](Side &side, int index) {
@@ -574,6 +586,7 @@ private:
     Step historyStep() {
         const bool undo = chance(60);
         Step step{undo ? u"undo"_qs : u"redo"_qs, {}};
+        step.undoes = undo;
         step.apply = [undo](Side &side, int index) {
             if (index == 0)
                 undo ? static_cast<Pane *>(side.area)->undo()
@@ -798,8 +811,24 @@ void TestPaneAgainstQt::randomStepsMatch() {
             {panes.pane->horizontalScrollBar()->value(), panes.pane->verticalScrollBar()->value()},
             {panes.qt->horizontalScrollBar()->value(), panes.qt->verticalScrollBar()->value()}};
         const State before = stateOf(panes.sides[0]);
+        const QString qtBefore = panes.qt->toPlainText();
         for (int index = 0; index < 2; ++index)
             step.apply(panes.sides[index], index);
+        if (step.undoes && stateOf(panes.sides[0]) != stateOf(panes.sides[1])) {
+            // Qt's step that changes nothing: where its text stayed as it was though the pane's
+            // changed, or where it has a further step that the pane has not.
+            const QString qtAfter = panes.qt->toPlainText();
+            const bool stayed = qtAfter == qtBefore && panes.pane->toPlainText() != before.text;
+            const bool further =
+                qtAfter == panes.pane->toPlainText() &&
+                (*step.undoes
+                     ? panes.qt->document()->isUndoAvailable() && !panes.pane->isUndoAvailable()
+                     : panes.qt->document()->isRedoAvailable() && !panes.pane->isRedoAvailable());
+            if (stayed || further) {
+                allowed(Difference::EmptyUndo);
+                *step.undoes ? panes.qt->undo() : panes.qt->redo();
+            }
+        }
         endQtsRunWhereThePanesEnds(panes, before, stateOf(panes.sides[0]), step.pressesTheMouse);
         const State pane = stateOf(panes.sides[0]);
         const State qt = stateOf(panes.sides[1]);
@@ -837,7 +866,8 @@ void TestPaneAgainstQt::randomStepsMatch() {
             }
         }
         if (!failure.isEmpty()) {
-            const qsizetype shown = std::max<qsizetype>(0, done.size() - 25);
+            const qsizetype shown =
+                qEnvironmentVariableIsSet("WHOLE") ? 0 : std::max<qsizetype>(0, done.size() - 25);
             QFAIL(qPrintable(QStringLiteral("SEED=%1, step %2 differs:").arg(seed).arg(count) +
                              failure + u"\n  steps since the load:\n    "_qs +
                              done.mid(shown).join(u"\n    "_qs)));
