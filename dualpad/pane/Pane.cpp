@@ -1182,7 +1182,9 @@ void Pane::mouseMoveEvent(QMouseEvent *event) {
         startDrag();
     } else if (press_ == Press::Selecting) {
         mousePoint_ = point;
-        extendSelectionTo(point);
+        // The view moves only for a mouse outside it, as in a text control, though the word or
+        // line it reaches may end out of sight.
+        extendSelectionTo(point, !viewport()->rect().contains(point));
         // Outside the pane the view goes on scrolling towards the mouse while it stays there.
         if (viewport()->rect().contains(point))
             autoScrollTimer_.stop();
@@ -1204,11 +1206,16 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     }
     const QPoint point = event->position().toPoint();
+    // Where the click was in the text, before selecting the word scrolls the view.
+    doubleClickPoint_ = contentPoint(point);
     const qsizetype at = positionAt(point);
     const qsizetype line = text_.lineOf(at);
     const qsizetype start = text_.lineStart(line);
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
-    setSelection(start + wordStart, start + wordEnd);
+    // The view stays, as in a text control: the word is where the user clicked.
+    endComposition();
+    placeCaret(start + wordStart, start + wordEnd);
+    goalX_ = -1;
     // A drag or a Shift+click goes on by words from the word, if there is one; by lines where
     // the press before was a third click, as in a text control.
     if (clicked_.unit != ClickUnit::Line)
@@ -1217,7 +1224,6 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
                        : Clicked{ClickUnit::Word, start + wordStart, start + wordEnd};
     press_ = clicked_.unit != ClickUnit::Character ? Press::Selecting : Press::None;
     mousePoint_ = point;
-    doubleClickPoint_ = contentPoint(point);
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
@@ -1227,7 +1233,7 @@ QPoint Pane::contentPoint(const QPoint &viewportPoint) const {
            QPoint(horizontalScrollBar()->value(), int(firstShownLine() * layout_.lineHeight()));
 }
 
-void Pane::extendSelectionTo(const QPoint &viewportPoint) {
+void Pane::extendSelectionTo(const QPoint &viewportPoint, bool reveal) {
     const double goal = goalX_;
     const qsizetype at = positionAt(viewportPoint);
     const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
@@ -1243,7 +1249,8 @@ void Pane::extendSelectionTo(const QPoint &viewportPoint) {
             placeCaret(anchor, *reached);
     }
     goalX_ = goal;
-    ensureCursorVisible();
+    if (reveal)
+        ensureCursorVisible();
 }
 
 // Where a selection by words or lines that reaches the position ends: the end of the word there
@@ -1257,8 +1264,9 @@ std::optional<qsizetype> Pane::reachedByUnit(qsizetype at, double x) {
             return start;
         return start + text_.lineLength(line) + (line + 1 < text_.lineCount() ? 1 : 0);
     }
+    // As in a text control, the start of a line reaches nothing.
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
-    if (wordStart == wordEnd)
+    if (wordStart == wordEnd || at == start)
         return std::nullopt;
     const double startX = layout_.xOf(line, wordStart);
     const double endX = layout_.xOf(line, wordEnd);

@@ -206,7 +206,7 @@ private:
                             const std::function<std::optional<PaneText::Change>()> &step);
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void load(const Loading &loading);
-    void extendSelectionTo(const QPoint &viewportPoint);
+    void extendSelectionTo(const QPoint &viewportPoint, bool reveal = true);
     std::optional<qsizetype> reachedByUnit(qsizetype at, double x);
     QPoint contentPoint(const QPoint &viewportPoint) const;
     void offerPrimarySelection();
