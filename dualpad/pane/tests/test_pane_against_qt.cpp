@@ -75,8 +75,9 @@ const AllowedDifference allowedDifferences[] = {
      "to the one it touches, however the caret went in between. The test ends Qt's run where the "
      "pane ends its own, by marking Qt's text unmodified, which it never joins across."},
     {Difference::SidewaysView, "A caret that leaves the view sideways brings the view just far",
-     "the text the user looks at moves as little as it can; Qt's pane centres the caret. Not "
-     "compared: the test compares how far a scroll step moves each view, not where it stands."},
+     "the text the user looks at moves as little as it can; Qt's pane centres the caret. The "
+     "test compares how far a scroll step moves each view, not where it stands, and puts Qt's "
+     "view where the pane's is before and during each click."},
     {Difference::EmptyUndo, "Every undo takes back an edit",
      "Qt's pane keeps a step that changes nothing after Enter in a text emptied by a cut, so that "
      "one undo or redo there does nothing. The test gives Qt's pane one more where its undo or "
@@ -360,6 +361,8 @@ struct Step {
     bool pressesTheMouse = false;
     // An undo or a redo, by key or by call: what Qt's pane does again where it did nothing.
     std::optional<bool> undoes;
+    // A step given to both panes at once, in place of apply.
+    std::function<void(Panes &)> applyBoth;
 };
 
 class Steps {
@@ -501,22 +504,40 @@ private:
             description +=
                 QStringLiteral(", drag to %1 (%2/8)").arg(to.position).arg(2 * to.quarter + 1);
         step.description = description;
-        const Side *paneSide = &panes.sides[0];
-        step.apply = [=](Side &side, int index) {
-            QWidget *viewport = side.area->viewport();
-            const QPoint point = pointOf(side, index, *paneSide, at);
+        // Event by event to both panes, Qt's view kept where the pane's is: the panes reveal the
+        // caret differently, and the same point must meet the same text in both.
+        step.applyBoth = [=](Panes &both) {
+            Side *sides[] = {&both.sides[0], &both.sides[1]};
+            const auto keepQtsViewAtThePanes = [&both] {
+                for (const auto &[paneBar, qtBar] :
+                     {std::pair(both.pane->horizontalScrollBar(), both.qt->horizontalScrollBar()),
+                      std::pair(both.pane->verticalScrollBar(), both.qt->verticalScrollBar())}) {
+                    if (qtBar->value() != paneBar->value()) {
+                        allowed(Difference::SidewaysView);
+                        qtBar->setValue(paneBar->value());
+                    }
+                }
+            };
+            keepQtsViewAtThePanes();
             const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+            const QPoint points[] = {pointOf(*sides[0], 0, *sides[0], at),
+                                     pointOf(*sides[1], 1, *sides[0], at)};
+            const auto send = [&](QEvent::Type type, const QPoint *where, Qt::MouseButtons held) {
+                for (int index = 0; index < 2; ++index)
+                    sendMouse(sides[index]->area->viewport(), type, where[index], held, modifiers);
+                keepQtsViewAtThePanes();
+            };
             for (int click = 1; click <= clicks; ++click) {
-                sendMouse(viewport,
-                          click == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
-                          point, Qt::LeftButton, modifiers);
+                send(click == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, points,
+                     Qt::LeftButton);
                 if (click < clicks || !drags)
-                    sendMouse(viewport, QEvent::MouseButtonRelease, point, {}, modifiers);
+                    send(QEvent::MouseButtonRelease, points, {});
             }
             if (drags) {
-                const QPoint end = pointOf(side, index, *paneSide, to);
-                sendMouse(viewport, QEvent::MouseMove, end, Qt::LeftButton, modifiers);
-                sendMouse(viewport, QEvent::MouseButtonRelease, end, {}, modifiers);
+                const QPoint ends[] = {pointOf(*sides[0], 0, *sides[0], to),
+                                       pointOf(*sides[1], 1, *sides[0], to)};
+                send(QEvent::MouseMove, ends, Qt::LeftButton);
+                send(QEvent::MouseButtonRelease, ends, {});
             }
         };
         return step;
@@ -812,8 +833,12 @@ void TestPaneAgainstQt::randomStepsMatch() {
             {panes.qt->horizontalScrollBar()->value(), panes.qt->verticalScrollBar()->value()}};
         const State before = stateOf(panes.sides[0]);
         const QString qtBefore = panes.qt->toPlainText();
-        for (int index = 0; index < 2; ++index)
-            step.apply(panes.sides[index], index);
+        if (step.applyBoth) {
+            step.applyBoth(panes);
+        } else {
+            for (int index = 0; index < 2; ++index)
+                step.apply(panes.sides[index], index);
+        }
         if (step.undoes && stateOf(panes.sides[0]) != stateOf(panes.sides[1])) {
             // Qt's step that changes nothing: where its text stayed as it was though the pane's
             // changed, or where it has a further step that the pane has not.
