@@ -933,7 +933,9 @@ bool Pane::deleteByKey(QKeyEvent *event) {
         replaceRange(start, end - start, {}, {}, kind, bytesIn(start, end));
         return true;
     }
-    replaceSelection({}, {}, kind);
+    // A selection taken away is a step of its own, which the next Delete or Backspace does not
+    // join, as in a text control.
+    replaceSelection({}, {}, PaneText::Kind::Other);
     return true;
 }
 
@@ -1148,8 +1150,10 @@ void Pane::mousePressEvent(QMouseEvent *event) {
         const qsizetype line = text_.lineOf(position_);
         const qsizetype start = text_.lineStart(line);
         const bool hasBreak = line + 1 < text_.lineCount();
-        clicked_ = {ClickUnit::Line, start, start + text_.lineLength(line) + (hasBreak ? 1 : 0)};
-        setSelection(clicked_.start, clicked_.end);
+        const qsizetype end = start + text_.lineLength(line) + (hasBreak ? 1 : 0);
+        setSelection(start, end);
+        // An empty last line selects nothing, and a drag from it goes by characters.
+        clicked_ = start < end ? Clicked{ClickUnit::Line, start, end} : Clicked{};
         press_ = Press::Selecting;
         mousePoint_ = point;
         return;

@@ -38,6 +38,7 @@ enum class Difference {
     UndoAfterMove,
     SidewaysView,
     EmptyUndo,
+    UndoCaretAfterLines,
 };
 
 struct AllowedDifference {
@@ -82,6 +83,10 @@ const AllowedDifference allowedDifferences[] = {
      "Qt's pane keeps a step that changes nothing after Enter in a text emptied by a cut, so that "
      "one undo or redo there does nothing. The test gives Qt's pane one more where its undo or "
      "redo left its text as it was and the pane's did not."},
+    {Difference::UndoCaretAfterLines, "An undo or a redo puts the caret at the end of what it",
+     "the caret goes where the text changed; Qt's pane, after an edit that took or brought line "
+     "breaks, puts it at the end of the first line whose paragraph format the edit touched. The "
+     "test puts Qt's caret at the pane's where only the caret differs after such a step."},
 };
 
 const AllowedDifference &allowed(Difference difference) {
@@ -348,6 +353,19 @@ void endQtsRunWhereThePanesEnds(Panes &panes, const State &before, const State &
         allowed(Difference::UndoAfterMove);
         panes.qt->document()->setModified(false);
     }
+}
+
+// Whether what differs between the texts holds a line break.
+bool changedLines(const QString &before, const QString &after) {
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const QString &longer = before.size() > after.size() ? before : after;
+    return longer.mid(head, longer.size() - head - tail).contains(u'\n');
 }
 
 // A step applied to each side in turn.
@@ -761,7 +779,10 @@ void TestPaneAgainstQt::scriptedSteps() {
                 const QRect rect = side.rectOf(position.toLongLong());
                 return QPoint(rect.left() + 2, rect.center().y());
             };
-            if (verb == u"commit") {
+            if (verb == u"clip") {
+                QGuiApplication::clipboard()->setText(
+                    QString(argument).replace(u"\\n"_qs, u"\n"_qs));
+            } else if (verb == u"commit") {
                 QInputMethodEvent event;
                 event.setCommitString(argument);
                 QApplication::sendEvent(side.area, &event);
@@ -852,6 +873,13 @@ void TestPaneAgainstQt::randomStepsMatch() {
             if (stayed || further) {
                 allowed(Difference::EmptyUndo);
                 *step.undoes ? panes.qt->undo() : panes.qt->redo();
+            }
+            const State pane = stateOf(panes.sides[0]);
+            const State qt = stateOf(panes.sides[1]);
+            if (pane.text == qt.text && pane.undo == qt.undo && pane.redo == qt.redo &&
+                qt.anchor == qt.position && changedLines(before.text, pane.text)) {
+                allowed(Difference::UndoCaretAfterLines);
+                panes.sides[1].select(pane.anchor, pane.position);
             }
         }
         endQtsRunWhereThePanesEnds(panes, before, stateOf(panes.sides[0]), step.pressesTheMouse);
