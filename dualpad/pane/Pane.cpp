@@ -397,7 +397,10 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
         ((operation == QTextCursor::Up && line == 0) ||
          (operation == QTextCursor::Down && line + 1 == text_.lineCount())))
         return;
-    const qsizetype target = movedPosition(operation, mode);
+    // A step that would stop between the halves of a character (the grapheme rules of some
+    // scripts put a stop there) goes on over it.
+    const qsizetype moved = movedPosition(operation, mode);
+    const qsizetype target = offPairMiddle(moved, moved > position_ ? 1 : -1);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
     goalX_ = vertical ? goal : -1;

@@ -39,6 +39,7 @@ enum class Difference {
     SidewaysView,
     EmptyUndo,
     UndoCaretAfterLines,
+    PairMiddle,
 };
 
 struct AllowedDifference {
@@ -87,6 +88,10 @@ const AllowedDifference allowedDifferences[] = {
      "the caret goes where the text changed; Qt's pane, after an edit that took or brought line "
      "breaks, puts it at the end of the first line whose paragraph format the edit touched. The "
      "test puts Qt's caret at the pane's where only the caret differs after such a step."},
+    {Difference::PairMiddle, "The caret never stands between the halves of a character",
+     "no edit or selection may part them; Qt's pane stops there where the grapheme rules of a "
+     "script before it (Devanagari) put a break. The test moves Qt's caret beside the pair where "
+     "it stands inside one and the pane's beside it."},
 };
 
 const AllowedDifference &allowed(Difference difference) {
@@ -352,6 +357,25 @@ void endQtsRunWhereThePanesEnds(Panes &panes, const State &before, const State &
     if (after.text == before.text && (pressed || moved)) {
         allowed(Difference::UndoAfterMove);
         panes.qt->document()->setModified(false);
+    }
+}
+
+// Where Qt's caret or anchor stands between the halves of a character and the pane's beside
+// them, Qt's goes where the pane's is.
+void keepQtOffPairMiddles(Panes &panes) {
+    const State pane = stateOf(panes.sides[0]);
+    const State qt = stateOf(panes.sides[1]);
+    const auto splits = [&qt](qsizetype at) {
+        return at > 0 && at < qt.text.size() && qt.text.at(at).isLowSurrogate() &&
+               qt.text.at(at - 1).isHighSurrogate();
+    };
+    const auto beside = [&splits](qsizetype qtAt, qsizetype paneAt) {
+        return qtAt == paneAt || (splits(qtAt) && std::abs(qtAt - paneAt) == 1);
+    };
+    if (pane.text == qt.text && (splits(qt.anchor) || splits(qt.position)) &&
+        beside(qt.anchor, pane.anchor) && beside(qt.position, pane.position)) {
+        allowed(Difference::PairMiddle);
+        panes.sides[1].select(pane.anchor, pane.position);
     }
 }
 
@@ -883,6 +907,7 @@ void TestPaneAgainstQt::randomStepsMatch() {
             }
         }
         endQtsRunWhereThePanesEnds(panes, before, stateOf(panes.sides[0]), step.pressesTheMouse);
+        keepQtOffPairMiddles(panes);
         const State pane = stateOf(panes.sides[0]);
         const State qt = stateOf(panes.sides[1]);
         done << step.description + u"  → "_qs + show(pane).section(u' ', 0, 3) +
@@ -899,6 +924,12 @@ void TestPaneAgainstQt::randomStepsMatch() {
                     continue;
             }
             failure = u"\n  pane: "_qs + show(pane) + u"\n  Qt:   "_qs + show(qt);
+            if (qEnvironmentVariableIsSet("WHOLE")) {
+                QString units;
+                for (const QChar unit : pane.text)
+                    units += QString::number(unit.unicode(), 16) + u' ';
+                failure += u"\n  units: "_qs + units;
+            }
         } else if (step.scrolls) {
             QScrollBar *paneBars[] = {panes.pane->horizontalScrollBar(),
                                       panes.pane->verticalScrollBar()};
