@@ -885,18 +885,25 @@ void TestPaneAgainstQt::randomStepsMatch() {
                 step.apply(panes.sides[index], index);
         }
         if (step.undoes && stateOf(panes.sides[0]) != stateOf(panes.sides[1])) {
-            // Qt's step that changes nothing: where its text stayed as it was though the pane's
-            // changed, or where it has a further step that the pane has not.
-            const QString qtAfter = panes.qt->toPlainText();
-            const bool stayed = qtAfter == qtBefore && panes.pane->toPlainText() != before.text;
-            const bool further =
-                qtAfter == panes.pane->toPlainText() &&
-                (*step.undoes
-                     ? panes.qt->document()->isUndoAvailable() && !panes.pane->isUndoAvailable()
-                     : panes.qt->document()->isRedoAvailable() && !panes.pane->isRedoAvailable());
-            if (stayed || further) {
+            // Qt's steps that change nothing: where its text stayed as it was though the pane's
+            // changed, or where it has further steps that the pane has not.
+            QTextDocument *qtText = panes.qt->document();
+            const auto qtCanGoOn = [&] {
+                return *step.undoes ? qtText->isUndoAvailable() : qtText->isRedoAvailable();
+            };
+            const auto paneCanGoOn = [&] {
+                return *step.undoes ? panes.pane->isUndoAvailable() : panes.pane->isRedoAvailable();
+            };
+            for (int extra = 0; extra < 3 && qtCanGoOn(); ++extra) {
+                const QString qtAfter = panes.qt->toPlainText();
+                const bool stayed = qtAfter == qtBefore && panes.pane->toPlainText() != before.text;
+                const bool further = qtAfter == panes.pane->toPlainText() && !paneCanGoOn();
+                if (!stayed && !further)
+                    break;
                 allowed(Difference::EmptyUndo);
                 *step.undoes ? panes.qt->undo() : panes.qt->redo();
+                if (further && panes.qt->toPlainText() != qtAfter)
+                    break;
             }
             const State pane = stateOf(panes.sides[0]);
             const State qt = stateOf(panes.sides[1]);
