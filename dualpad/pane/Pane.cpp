@@ -1234,10 +1234,10 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
-// The point in the text's own coordinates, which scrolling does not move.
+// The point as a text control places a third click: along the line whatever the view's
+// sideways scrolling, down from the first line shown.
 QPoint Pane::contentPoint(const QPoint &viewportPoint) const {
-    return viewportPoint +
-           QPoint(horizontalScrollBar()->value(), int(firstShownLine() * layout_.lineHeight()));
+    return viewportPoint + QPoint(horizontalScrollBar()->value(), 0);
 }
 
 void Pane::extendSelectionTo(const QPoint &viewportPoint, bool reveal) {

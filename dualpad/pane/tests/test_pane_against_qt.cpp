@@ -379,7 +379,7 @@ void keepQtOffPairMiddles(Panes &panes) {
     }
 }
 
-// Whether what differs between the texts holds a line break.
+// Whether what differs between the texts holds a line break, or is next to one.
 bool changedLines(const QString &before, const QString &after) {
     qsizetype head = 0;
     while (head < before.size() && head < after.size() && before[head] == after[head])
@@ -388,8 +388,11 @@ bool changedLines(const QString &before, const QString &after) {
     while (tail < before.size() - head && tail < after.size() - head &&
            before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
+    // Where the change is ambiguous (a break inserted beside a break) it may have been either:
+    // a unit either side of it counts.
     const QString &longer = before.size() > after.size() ? before : after;
-    return longer.mid(head, longer.size() - head - tail).contains(u'\n');
+    const qsizetype from = std::max<qsizetype>(0, head - 1);
+    return longer.mid(from, longer.size() - tail + 1 - from).contains(u'\n');
 }
 
 // A step applied to each side in turn.
@@ -424,7 +427,7 @@ public:
         return text;
     }
 
-    Step next(const Panes &panes) {
+    Step next(Panes &panes) {
         const int kind = below(100);
         if (kind < 40)
             return keyStep();
@@ -520,7 +523,7 @@ private:
         return {point.x() + shift, side.rectOf(place.position).center().y()};
     }
 
-    Step mouseStep(const Panes &panes) {
+    Step mouseStep(Panes &panes) {
         const int clicks = 1 + below(3);
         const std::optional<Place> first = place(panes);
         const std::optional<Place> second = place(panes);
@@ -531,9 +534,10 @@ private:
         const bool shift = clicks == 1 && chance(30);
         // A drag from within the selection would move the selected text: drag and drop is
         // tested on its own.
-        const Pane &pane = *panes.pane;
-        const bool onSelection = pane.hasSelection() && at.position >= pane.selectionStart() &&
-                                 at.position <= pane.selectionEnd();
+        Pane &pane = *panes.pane;
+        const qsizetype hit = pane.positionAt(pointOf(panes.sides[0], 0, panes.sides[0], at));
+        const bool onSelection =
+            pane.hasSelection() && hit >= pane.selectionStart() && hit <= pane.selectionEnd();
         const bool drags = chance(40) && !(clicks == 1 && !shift && onSelection);
         QString description = QStringLiteral("%1%2 click at %3 (%4/8)")
                                   .arg(shift ? u"Shift+"_qs : QString())
