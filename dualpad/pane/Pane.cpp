@@ -268,7 +268,7 @@ void Pane::afterLoad(qsizetype oldSize, qsizetype bytes) {
     const qsizetype oldPosition = position_;
     anchor_ = position_ = 0;
     goalX_ = -1;
-    clicked_ = {};
+    clickedWord_ = clickedLine_ = {};
     sizeBound_ = bytes;
     sizeIsExact_ = true;
     layout_.clear();
@@ -403,7 +403,9 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     const qsizetype target = offPairMiddle(moved, moved > position_ ? 1 : -1);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
-    goalX_ = vertical ? goal : -1;
+    // Gone to the text's start or end, the caret keeps no place along the line.
+    const bool toAnEnd = line == (operation == QTextCursor::Up ? 0 : text_.lineCount() - 1);
+    goalX_ = vertical && !toAnEnd ? goal : -1;
     ensureCursorVisible();
 }
 
@@ -749,7 +751,8 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
     anchor_ = offPairMiddle(anchor, 1);
     position_ = offPairMiddle(position, 1);
     goalX_ = -1;
-    followEdit(clicked_, change);
+    followEdit(clickedWord_, change);
+    followEdit(clickedLine_, change);
     layout_.clear();
     widest_ = text_.widestLine();
     emit contentsChange(change.position, change.removed, change.added);
@@ -1155,8 +1158,7 @@ void Pane::mousePressEvent(QMouseEvent *event) {
         const bool hasBreak = line + 1 < text_.lineCount();
         const qsizetype end = start + text_.lineLength(line) + (hasBreak ? 1 : 0);
         setSelection(start, end);
-        // An empty last line selects nothing, and a drag from it goes by characters.
-        clicked_ = start < end ? Clicked{ClickUnit::Line, start, end} : Clicked{};
+        clickedLine_ = {start, end};
         press_ = Press::Selecting;
         mousePoint_ = point;
         return;
@@ -1175,7 +1177,7 @@ void Pane::mousePressEvent(QMouseEvent *event) {
         extendSelectionTo(point);
         return;
     }
-    clicked_ = {};
+    clickedWord_ = clickedLine_ = {};
     setSelection(at, at);
 }
 
@@ -1225,11 +1227,8 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
     goalX_ = -1;
     // A drag or a Shift+click goes on by words from the word, if there is one; by lines where
     // the press before was a third click, as in a text control.
-    if (clicked_.unit != ClickUnit::Line)
-        clicked_ = wordStart == wordEnd
-                       ? Clicked{}
-                       : Clicked{ClickUnit::Word, start + wordStart, start + wordEnd};
-    press_ = clicked_.unit != ClickUnit::Character ? Press::Selecting : Press::None;
+    clickedWord_ = {start + wordStart, start + wordEnd};
+    press_ = clickedWord_.isEmpty() && clickedLine_.isEmpty() ? Press::None : Press::Selecting;
     mousePoint_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
@@ -1244,15 +1243,16 @@ void Pane::extendSelectionTo(const QPoint &viewportPoint, bool reveal) {
     const double goal = goalX_;
     const qsizetype at = positionAt(viewportPoint);
     const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
-    if (clicked_.unit == ClickUnit::Character || (at >= clicked_.start && at <= clicked_.end)) {
+    const bool byLine = !clickedLine_.isEmpty();
+    const Clicked &clicked = byLine ? clickedLine_ : clickedWord_;
+    if (clicked.isEmpty()) {
+        placeCaret(anchor_, at);
+    } else if (at >= clicked.start && at <= clicked.end) {
         // Within the clicked word or line, that stays selected.
-        if (clicked_.unit == ClickUnit::Character)
-            placeCaret(anchor_, at);
-        else
-            placeCaret(clicked_.start, clicked_.end);
+        placeCaret(clicked.start, clicked.end);
     } else {
-        const qsizetype anchor = at < clicked_.start ? clicked_.end : clicked_.start;
-        if (const std::optional<qsizetype> reached = reachedByUnit(at, x))
+        const qsizetype anchor = at < clicked.start ? clicked.end : clicked.start;
+        if (const std::optional<qsizetype> reached = reachedByUnit(at, x, byLine))
             placeCaret(anchor, *reached);
     }
     goalX_ = goal;
@@ -1263,11 +1263,11 @@ void Pane::extendSelectionTo(const QPoint &viewportPoint, bool reveal) {
 // Where a selection by words or lines that reaches the position ends: the end of the word there
 // that the mouse is nearer (none where the mouse is beside it), or the start or the end (with
 // its break) of the line.
-std::optional<qsizetype> Pane::reachedByUnit(qsizetype at, double x) {
+std::optional<qsizetype> Pane::reachedByUnit(qsizetype at, double x, bool byLine) {
     const qsizetype line = text_.lineOf(at);
     const qsizetype start = text_.lineStart(line);
-    if (clicked_.unit == ClickUnit::Line) {
-        if (at < clicked_.start)
+    if (byLine) {
+        if (at < clickedLine_.start)
             return start;
         return start + text_.lineLength(line) + (line + 1 < text_.lineCount() ? 1 : 0);
     }

@@ -207,7 +207,7 @@ private:
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void load(const Loading &loading);
     void extendSelectionTo(const QPoint &viewportPoint, bool reveal = true);
-    std::optional<qsizetype> reachedByUnit(qsizetype at, double x);
+    std::optional<qsizetype> reachedByUnit(qsizetype at, double x, bool byLine);
     QPoint contentPoint(const QPoint &viewportPoint) const;
     void offerPrimarySelection();
     void pastePrimarySelectionAt(const QPoint &viewportPoint);
@@ -233,17 +233,16 @@ private:
     QPoint pressPoint_;
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
-    // What a double or a triple click selected, for a drag or a Shift+click after it to go on
-    // by words or by lines, until a click places the caret or the text changes.
-    enum class ClickUnit { Character, Word, Line };
+    // What the last double and triple clicks selected, for a drag or a Shift+click after them
+    // to go on by lines where the line is still there, else by words, until a click places the
+    // caret; each goes with the text an edit moves, as a selection would.
     struct Clicked {
-        ClickUnit unit = ClickUnit::Character;
         qsizetype start = 0;
         qsizetype end = 0;
+        bool isEmpty() const { return start >= end; }
     };
-    Clicked clicked_;
-    // The clicked word or line goes with the text an edit moves, as a selection would; one that
-    // the edit took away is gone.
+    Clicked clickedWord_;
+    Clicked clickedLine_;
     static void followEdit(Clicked &clicked, const PaneText::Change &change);
     // Runs for a double click's time after one, for a third click to select the line.
     QBasicTimer tripleClickTimer_;

@@ -85,9 +85,9 @@ const AllowedDifference allowedDifferences[] = {
      "one undo or redo there does nothing. The test gives Qt's pane one more where its undo or "
      "redo left its text as it was and the pane's did not."},
     {Difference::UndoCaretAfterLines, "An undo or a redo puts the caret at the end of what it",
-     "the caret goes where the text changed; Qt's pane, after an edit that took or brought line "
-     "breaks, puts it at the end of the first line whose paragraph format the edit touched. The "
-     "test puts Qt's caret at the pane's where only the caret differs after such a step."},
+     "the caret goes where the text changed; Qt's pane, after a paste or an edit of line breaks, "
+     "puts it at the end of the first line whose paragraph format the edit touched. The test "
+     "puts Qt's caret at the pane's where only the caret differs and Qt's is at a line's end."},
     {Difference::PairMiddle, "The caret never stands between the halves of a character",
      "no edit or selection may part them; Qt's pane stops there where the grapheme rules of a "
      "script before it (Devanagari) put a break. The test moves Qt's caret beside the pair where "
@@ -377,22 +377,6 @@ void keepQtOffPairMiddles(Panes &panes) {
         allowed(Difference::PairMiddle);
         panes.sides[1].select(pane.anchor, pane.position);
     }
-}
-
-// Whether what differs between the texts holds a line break, or is next to one.
-bool changedLines(const QString &before, const QString &after) {
-    qsizetype head = 0;
-    while (head < before.size() && head < after.size() && before[head] == after[head])
-        ++head;
-    qsizetype tail = 0;
-    while (tail < before.size() - head && tail < after.size() - head &&
-           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    // Where the change is ambiguous (a break inserted beside a break) it may have been either:
-    // a unit either side of it counts.
-    const QString &longer = before.size() > after.size() ? before : after;
-    const qsizetype from = std::max<qsizetype>(0, head - 1);
-    return longer.mid(from, longer.size() - tail + 1 - from).contains(u'\n');
 }
 
 // A step applied to each side in turn.
@@ -911,8 +895,10 @@ void TestPaneAgainstQt::randomStepsMatch() {
             }
             const State pane = stateOf(panes.sides[0]);
             const State qt = stateOf(panes.sides[1]);
+            const bool qtAtALineEnd =
+                qt.position == qt.text.size() || qt.text.at(qt.position) == u'\n';
             if (pane.text == qt.text && pane.undo == qt.undo && pane.redo == qt.redo &&
-                qt.anchor == qt.position && changedLines(before.text, pane.text)) {
+                qt.anchor == qt.position && qtAtALineEnd) {
                 allowed(Difference::UndoCaretAfterLines);
                 panes.sides[1].select(pane.anchor, pane.position);
             }
