@@ -698,6 +698,7 @@ private slots:
     void theAllowedDifferencesAreTheReadmesList();
     void scriptedSteps_data();
     void scriptedSteps();
+    void randomStepsMatch_data();
     void randomStepsMatch();
 };
 
@@ -841,14 +842,24 @@ void TestPaneAgainstQt::scriptedSteps() {
     }
 }
 
+// By hand, SEED=n or STEPS=n runs one seed, a new one unless given. Otherwise the runs of a few
+// seeds known to pass: a seed drawn anew may still meet a difference not mended yet.
+void TestPaneAgainstQt::randomStepsMatch_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("stepCount");
+    if (qEnvironmentVariableIsSet("SEED") || qEnvironmentVariableIsSet("STEPS")) {
+        const quint32 seed =
+            quint32(fromEnvironment("SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
+        QTest::newRow("by hand") << seed << fromEnvironment("STEPS", 3000);
+        return;
+    }
+    for (const quint32 seed : {591087422u, 157467155u, 682661756u, 553984011u})
+        QTest::addRow("seed %u", seed) << seed << 3000;
+}
+
 void TestPaneAgainstQt::randomStepsMatch() {
-    // The random run still finds differences that are not mended yet; until they are, it runs
-    // only when asked for.
-    if (!qEnvironmentVariableIsSet("SEED") && !qEnvironmentVariableIsSet("STEPS"))
-        QSKIP("run by hand with SEED=n or STEPS=n");
-    const quint32 seed =
-        quint32(fromEnvironment("SEED", int(QRandomGenerator::global()->bounded(1 << 30))));
-    const int stepCount = fromEnvironment("STEPS", 3000);
+    QFETCH(quint32, seed);
+    QFETCH(int, stepCount);
     qInfo("SEED=%u STEPS=%d repeats this run", seed, stepCount);
     Steps steps(seed);
     Panes panes;
