@@ -92,6 +92,7 @@ private slots:
     void keysDelete();
     void linesOfATallerFontStayInTheirBand();
     void theHorizontalBarStepsAsATextControls();
+    void caretStepsGoOverAPairThatGraphemeRulesPart();
     void undoTakesBackWhatWasTypedInARow_data();
     void undoTakesBackWhatWasTypedInARow();
 };
@@ -609,6 +610,20 @@ void TestPaneView::theHorizontalBarStepsAsATextControls() {
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(pane.viewport(), &tilt);
     QCOMPARE(across->value(), 80);
+}
+
+// After Devanagari the grapheme rules put a break between the halves of a pair; the caret, which
+// never stands there, steps over the pair.
+void TestPaneView::caretStepsGoOverAPairThatGraphemeRulesPart() {
+    const QString text = u"देवनागरी、😀x"_qs;
+    const qsizetype pair = text.indexOf(u"😀"_qs);
+    ShownPane shown(text);
+    Pane &pane = shown.pane;
+    pane.setCursorPosition(pair);
+    QTest::keyClick(&pane, Qt::Key_Right);
+    QCOMPARE(pane.cursorPosition(), pair + 2);
+    QTest::keyClick(&pane, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(pane.cursorPosition(), pair);
 }
 
 void TestPaneView::undoTakesBackWhatWasTypedInARow_data() {
