@@ -296,8 +296,8 @@ void PaneText::record(Step step) {
 }
 
 bool PaneText::joins(const Step &last, const Step &next) {
-    const bool typedAfterCommit = last.kind == Kind::Commit && next.kind == Kind::Typing;
-    if (next.kind != last.kind && !typedAfterCommit)
+    const bool typedAfterWhole = last.kind == Kind::Whole && next.kind == Kind::Typing;
+    if (next.kind != last.kind && !typedAfterWhole)
         return false;
     switch (next.kind) {
     case Kind::Typing:
@@ -307,7 +307,7 @@ bool PaneText::joins(const Step &last, const Step &next) {
                next.position + next.removed.size() == last.position;
     case Kind::Delete:
         return next.inserted.isEmpty() && last.inserted.isEmpty() && next.position == last.position;
-    case Kind::Commit:
+    case Kind::Whole:
     case Kind::Other:
         break;
     }

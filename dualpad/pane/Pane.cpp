@@ -765,7 +765,7 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
 
 void Pane::insertPlainText(const QString &text) {
     endComposition();
-    replaceSelection(asPaneText(text), {}, PaneText::Kind::Other);
+    replaceSelection(asPaneText(text), {}, PaneText::Kind::Whole);
 }
 
 // An undo or a redo: what it takes away and what it brings back are both measured, so that the
@@ -838,7 +838,7 @@ bool Pane::insertFromMimeData(const QMimeData *source) {
         decoded.text = asPaneText(source->text());
     else
         return false;
-    return replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+    return replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Whole);
 }
 
 // Keys
@@ -1038,7 +1038,7 @@ void Pane::inputMethodEvent(QInputMethodEvent *event) {
         }
         // The composition goes on without text that does not fit. Each commit is a step of
         // its own for undo, as the user chose it as one.
-        replaceSelection(committed, {}, PaneText::Kind::Commit);
+        replaceSelection(committed, {}, PaneText::Kind::Whole);
     } else if (takesInput && hasSelection() && !event->preeditString().isEmpty()) {
         replaceSelection({}, {}, PaneText::Kind::Other);
     }

@@ -86,8 +86,9 @@ const AllowedDifference allowedDifferences[] = {
      "redo left its text as it was and the pane's did not."},
     {Difference::UndoCaretAfterLines, "An undo or a redo puts the caret at the end of what it",
      "the caret goes where the text changed; Qt's pane, after a paste or an edit of line breaks, "
-     "puts it at the end of the first line whose paragraph format the edit touched. The test "
-     "puts Qt's caret at the pane's where only the caret differs and Qt's is at a line's end."},
+     "puts it at the end of the first paragraph whose format the edit touched. The test puts "
+     "Qt's caret at the pane's where only the caret differs, and Qt's is at a line's end or the "
+     "edit was of line breaks."},
     {Difference::PairMiddle, "The caret never stands between the halves of a character",
      "no edit or selection may part them; Qt's pane stops there where the grapheme rules of a "
      "script before it (Devanagari) put a break. The test moves Qt's caret beside the pair where "
@@ -377,6 +378,21 @@ void keepQtOffPairMiddles(Panes &panes) {
         allowed(Difference::PairMiddle);
         panes.sides[1].select(pane.anchor, pane.position);
     }
+}
+
+// Whether what differs between the texts holds a line break, or is next to one: where the
+// change is ambiguous (a break put beside a break) it may have been either.
+bool changedLines(const QString &before, const QString &after) {
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const QString &longer = before.size() > after.size() ? before : after;
+    const qsizetype from = std::max<qsizetype>(0, head - 1);
+    return longer.mid(from, longer.size() - tail + 1 - from).contains(u'\n');
 }
 
 // A step applied to each side in turn.
@@ -749,6 +765,8 @@ void TestPaneAgainstQt::scriptedSteps_data() {
     QTest::newRow("Backspace after a move")
         << u"one"_qs << QStringList{u"End"_qs,   u"Backspace"_qs, u"Left"_qs,
                                     u"Right"_qs, u"Backspace"_qs, u"Ctrl+Z"_qs};
+    QTest::newRow("typing after a paste")
+        << u"one"_qs << QStringList{u"End"_qs, u"clip xy"_qs, u"Ctrl+V"_qs, u"A"_qs, u"Ctrl+Z"_qs};
     QTest::newRow("drag after a double click")
         << u"one two three four"_qs << QStringList{u"double 5"_qs, u"drag 16"_qs};
     QTest::newRow("drag after a double click, backwards")
@@ -909,7 +927,8 @@ void TestPaneAgainstQt::randomStepsMatch() {
             const bool qtAtALineEnd =
                 qt.position == qt.text.size() || qt.text.at(qt.position) == u'\n';
             if (pane.text == qt.text && pane.undo == qt.undo && pane.redo == qt.redo &&
-                qt.anchor == qt.position && qtAtALineEnd) {
+                qt.anchor == qt.position &&
+                (qtAtALineEnd || changedLines(before.text, pane.text))) {
                 allowed(Difference::UndoCaretAfterLines);
                 panes.sides[1].select(pane.anchor, pane.position);
             }
