@@ -62,5 +62,12 @@ exec env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.loca
         "$HOME/test" "$@"
         status=$?
         kill $fcitx 2>/dev/null
+        wait $fcitx 2>/dev/null
+        # The converter runs on as a server of its own: ended here, the one with this home.
+        for pid in $(pgrep -f "^/usr/lib/mozc/mozc_server\$"); do
+            if tr "\0" "\n" <"/proc/$pid/environ" 2>/dev/null | grep -qx "HOME=$HOME"; then
+                kill "$pid"
+            fi
+        done
         [ $status = 0 ] || cat "$HOME/fcitx5.log"
         exit $status' with-input-method "$@"
