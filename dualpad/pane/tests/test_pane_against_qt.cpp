@@ -3,7 +3,8 @@
 // same text, caret and selection, and offer the same undo and redo. The only differences allowed
 // are those of the table below, which the README lists as intended.
 //
-// SEED=n repeats the run that printed that seed; STEPS=n sets how many steps a run takes.
+// SEED=n repeats the run that printed that seed; STEPS=n sets how many steps a run takes; WHOLE=1
+// shows every step since the last load where a run fails, and the text's units.
 
 #include "Pane.h"
 
