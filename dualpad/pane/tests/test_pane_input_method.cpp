@@ -42,8 +42,8 @@ const QList<QStringList> phrases = {
 bool focus(QWidget *widget) {
     widget->window()->activateWindow();
     widget->setFocus();
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {u"windowfocus"_qs, u"--sync"_qs, QString::number(widget->window()->winId())});
+    QProcess::execute(QStringLiteral("xdotool"), {u"windowfocus"_qs, u"--sync"_qs,
+                                                  QString::number(widget->window()->winId())});
     return QTest::qWaitFor([widget] { return widget->hasFocus(); });
 }
 } // namespace
