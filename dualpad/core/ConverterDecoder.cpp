@@ -68,7 +68,11 @@ qsizetype ConverterDecoder::decodeCharacter(qsizetype at, qsizetype end) {
         return taken;
     }
     const QString shown(reinterpret_cast<const QChar *>(units), result.produced);
-    if (!ExactText::paneHoldsAsIs(shown.at(0).unicode()))
+    // A paragraph separator is held as itself with its bytes, and shows as a blank: held
+    // without them it would be saved as a line break.
+    if (shown.at(0) == QChar::ParagraphSeparator)
+        addSpan(shown, input, result.consumed);
+    else if (!ExactText::paneHoldsAsIs(shown.at(0).unicode()))
         addSpan(QString(QChar(ExactText::replacementMark)), input, result.consumed);
     else if (comesBack(shown, input, result.consumed))
         decoded_.text.append(shown);

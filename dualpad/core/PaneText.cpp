@@ -148,8 +148,8 @@ QString PaneText::text(qsizetype position, qsizetype length) const {
 QList<PaneText::Span> PaneText::spans(qsizetype position, qsizetype length) const {
     QList<Span> found;
     const qsizetype end = position + length;
-    for (std::size_t index = chunkAt(position);
-         index < chunks_.size() && chunkStarts_[index] < end; ++index) {
+    for (std::size_t index = chunkAt(position); index < chunks_.size() && chunkStarts_[index] < end;
+         ++index) {
         for (const Span &span : chunks_[index].spans) {
             const qsizetype start = chunkStarts_[index] + span.position;
             if (start >= position && start + span.length <= end)
@@ -348,7 +348,8 @@ void PaneText::setHistoryBudget(qsizetype bytes) {
 }
 
 bool PaneText::joins(const Step &last, const Step &next) {
-    if (next.kind != last.kind)
+    const bool typedAfterWhole = last.kind == Kind::Whole && next.kind == Kind::Typing;
+    if (next.kind != last.kind && !typedAfterWhole)
         return false;
     switch (next.kind) {
     case Kind::Typing:
@@ -357,8 +358,8 @@ bool PaneText::joins(const Step &last, const Step &next) {
         return next.inserted.isEmpty() && last.inserted.isEmpty() &&
                next.position + next.removed.size() == last.position;
     case Kind::Delete:
-        return next.inserted.isEmpty() && last.inserted.isEmpty() &&
-               next.position == last.position;
+        return next.inserted.isEmpty() && last.inserted.isEmpty() && next.position == last.position;
+    case Kind::Whole:
     case Kind::Other:
         break;
     }
@@ -430,7 +431,8 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
 std::vector<PaneText::Chunk> PaneText::cut(QString text, const QList<Span> &spans) const {
     std::vector<Chunk> chunks;
     const qsizetype pieces = (text.size() + chunkSize - 1) / chunkSize;
-    const qsizetype piece = text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
+    const qsizetype piece =
+        text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
     auto span = spans.cbegin();
     for (qsizetype start = 0; start < text.size() || chunks.empty();) {
         const qsizetype end = cutBefore(text, std::min(text.size(), start + piece));

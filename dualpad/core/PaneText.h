@@ -53,8 +53,10 @@ public:
 
     // What an edit is, for joining it to the edit before into one undo step: typing at the end of
     // the text just typed, Backspace before what Backspace just removed, Delete at the place
-    // Delete just removed from. Other edits are steps of their own.
-    enum class Kind { Typing, Backspace, Delete, Other };
+    // Delete just removed from. A text put in whole (an input method's commit, a paste) starts a
+    // step of its own, which typing right after it joins, as in a text control. Other edits are
+    // steps of their own.
+    enum class Kind { Typing, Backspace, Delete, Whole, Other };
 
     // What an edit, an undo or a redo changed: the units removed at position, and those put there.
     struct Change {
@@ -136,7 +138,7 @@ private:
     void forgetPastBudget();
 
     std::vector<Chunk> chunks_;
-    std::vector<qsizetype> chunkStarts_; // the position of each chunk's first unit
+    std::vector<qsizetype> chunkStarts_;  // the position of each chunk's first unit
     std::vector<qsizetype> breaksBefore_; // the line breaks before each chunk
     std::vector<Step> undoSteps_;
     std::vector<Step> redoSteps_;

@@ -33,6 +33,8 @@ constexpr qsizetype surroundingReach = 512;
 constexpr int autoScrollInterval = 50;
 // How near the pane's edge a drag scrolls the view, in pixels.
 constexpr int dropEdge = 12;
+// A step of the horizontal scroll bar in pixels (a wheel's notch is three), as in a text control.
+constexpr int horizontalStep = 20;
 
 // CR LF, a lone CR and the line and paragraph separators as the pane's one line break.
 QString withPaneLineBreaks(QString text) {
@@ -268,6 +270,7 @@ void Pane::afterLoad(qsizetype oldSize, qsizetype bytes) {
     const qsizetype oldPosition = position_;
     anchor_ = position_ = 0;
     goalX_ = -1;
+    clickedWord_ = clickedLine_ = {};
     sizeBound_ = bytes;
     sizeIsExact_ = true;
     layout_.clear();
@@ -390,10 +393,22 @@ void Pane::moveCursor(QTextCursor::MoveOperation operation, QTextCursor::MoveMod
     const bool vertical = operation == QTextCursor::Up || operation == QTextCursor::Down;
     if (vertical && goalX_ < 0)
         goalX_ = caretX();
-    const qsizetype target = movedPosition(operation, mode);
+    const qsizetype line = text_.lineOf(position_);
+    // Up on the first line and Down on the last go nowhere and keep the selection, as in a text
+    // control.
+    if (mode == QTextCursor::MoveAnchor &&
+        ((operation == QTextCursor::Up && line == 0) ||
+         (operation == QTextCursor::Down && line + 1 == text_.lineCount())))
+        return;
+    // A step that would stop between the halves of a character (the grapheme rules of some
+    // scripts put a stop there) goes on over it.
+    const qsizetype moved = movedPosition(operation, mode);
+    const qsizetype target = offPairMiddle(moved, moved > position_ ? 1 : -1);
     const double goal = goalX_;
     placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
-    goalX_ = vertical ? goal : -1;
+    // Gone to the text's start or end, the caret keeps no place along the line.
+    const bool toAnEnd = line == (operation == QTextCursor::Up ? 0 : text_.lineCount() - 1);
+    goalX_ = vertical && !toAnEnd ? goal : -1;
     ensureCursorVisible();
 }
 
@@ -443,9 +458,14 @@ qsizetype Pane::movedPosition(QTextCursor::MoveOperation operation, QTextCursor:
             return std::min(position_ + 1, text_.size());
         return start + layout_.nextColumn(line, column, QTextLayout::SkipWords);
     case QTextCursor::Up:
-        return line == 0 ? position_ : lineMoved(-1);
+        // With Shift, past the first line and the last the selection goes to the text's ends.
+        if (line == 0)
+            return mode == QTextCursor::KeepAnchor ? 0 : position_;
+        return lineMoved(-1);
     case QTextCursor::Down:
-        return line + 1 == text_.lineCount() ? position_ : lineMoved(1);
+        if (line + 1 == text_.lineCount())
+            return mode == QTextCursor::KeepAnchor ? text_.size() : position_;
+        return lineMoved(1);
     case QTextCursor::PreviousBlock:
         return line == 0 ? position_ : text_.lineStart(line - 1);
     case QTextCursor::NextBlock:
@@ -469,9 +489,13 @@ void Pane::movePage(int direction, QTextCursor::MoveMode mode) {
         goalX_ = caretX();
     const double goal = goalX_;
     const int lines = std::max(1, linesThatFit());
-    const qsizetype target = lineMoved(direction * lines);
+    // On the first line a page up, on the last a page down, leaves the caret and the selection
+    // as they are, as in a text control.
+    const qsizetype line = text_.lineOf(position_);
+    const bool stays = direction < 0 ? line == 0 : line + 1 == text_.lineCount();
+    const qsizetype target = stays ? position_ : lineMoved(direction * lines);
     verticalScrollBar()->setValue(verticalScrollBar()->value() + direction * lines);
-    placeCaret(mode == QTextCursor::KeepAnchor ? anchor_ : target, target);
+    placeCaret(mode == QTextCursor::KeepAnchor || stays ? anchor_ : target, target);
     goalX_ = goal;
     ensureCursorVisible();
 }
@@ -551,7 +575,9 @@ void Pane::ensureCursorVisible() {
     const double shownX = margin + x - across->value();
     if (shownX < margin)
         scrollTo(std::floor(x));
-    else if (shownX + cursorWidth() + margin > viewport()->width())
+    // A caret that shows whole does not move the view, as a press near the edge would then move
+    // the text under the mouse between the clicks of a double click.
+    else if (shownX + cursorWidth() > viewport()->width())
         scrollTo(std::ceil(x + cursorWidth() + 2 * margin - viewport()->width()));
 }
 
@@ -566,7 +592,7 @@ void Pane::updateScrollBars() {
     const int width = viewport()->width();
     QScrollBar *across = horizontalScrollBar();
     across->setPageStep(width);
-    across->setSingleStep(std::max(1, layout_.lineHeight()));
+    across->setSingleStep(horizontalStep);
     across->setRange(
         0, int(std::clamp(std::ceil(reach) - width, 0.0, double(std::numeric_limits<int>::max()))));
     updateShownWidth();
@@ -645,7 +671,8 @@ qsizetype Pane::byteSize(const QString &text, const QList<ExactText::Span> &span
 qsizetype Pane::addedBytes(const QString &inserted, const QList<ExactText::Span> &spans) const {
     const qsizetype start = selectionStart();
     const qsizetype end = selectionEnd();
-    const bool joinsBefore = start > 0 && !inserted.isEmpty() && inserted.front().isLowSurrogate() &&
+    const bool joinsBefore = start > 0 && !inserted.isEmpty() &&
+                             inserted.front().isLowSurrogate() &&
                              text_.at(start - 1).isHighSurrogate();
     const bool joinsAfter = end < text_.size() && !inserted.isEmpty() &&
                             inserted.back().isHighSurrogate() && text_.at(end).isLowSurrogate();
@@ -732,6 +759,8 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
     anchor_ = offPairMiddle(anchor, 1);
     position_ = offPairMiddle(position, 1);
     goalX_ = -1;
+    followEdit(clickedWord_, change);
+    followEdit(clickedLine_, change);
     layout_.clear();
     widest_ = text_.widestLine();
     emit contentsChange(change.position, change.removed, change.added);
@@ -744,7 +773,7 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
 
 void Pane::insertPlainText(const QString &text) {
     endComposition();
-    withinMemory([&] { replaceSelection(asPaneText(text), {}, PaneText::Kind::Other); });
+    withinMemory([&] { replaceSelection(asPaneText(text), {}, PaneText::Kind::Whole); });
 }
 
 // An undo or a redo: what it takes away and what it brings back are both measured, so that the
@@ -825,7 +854,7 @@ bool Pane::insertFromMimeData(const QMimeData *source) {
     withinMemory([&] {
         const ExactText::Decoded decoded = insertedFrom(source);
         inserted = !decoded.text.isEmpty() &&
-                   replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Other);
+                   replaceSelection(decoded.text, decoded.spans, PaneText::Kind::Whole);
     });
     return inserted;
 }
@@ -961,7 +990,9 @@ bool Pane::deleteByKey(QKeyEvent *event) {
         withinMemory([&] { replaceRange(start, end - start, {}, {}, kind, bytesIn(start, end)); });
         return true;
     }
-    replaceSelection({}, {}, kind);
+    // A selection taken away is a step of its own, which the next Delete or Backspace does not
+    // join, as in a text control.
+    replaceSelection({}, {}, PaneText::Kind::Other);
     return true;
 }
 
@@ -1056,8 +1087,9 @@ void Pane::inputMethodEvent(QInputMethodEvent *event) {
             const qsizetype start = position_ + event->replacementStart();
             placeCaret(start, start + event->replacementLength());
         }
-        // The composition goes on without text that does not fit.
-        replaceSelection(committed, {}, PaneText::Kind::Typing);
+        // The composition goes on without text that does not fit. Each commit is a step of
+        // its own for undo, as the user chose it as one.
+        replaceSelection(committed, {}, PaneText::Kind::Whole);
     } else if (takesInput && hasSelection() && !event->preeditString().isEmpty()) {
         replaceSelection({}, {}, PaneText::Kind::Other);
     }
@@ -1166,23 +1198,38 @@ void Pane::mousePressEvent(QMouseEvent *event) {
     const QPoint point = event->position().toPoint();
     const qsizetype at = positionAt(point);
     const bool extends = event->modifiers() & Qt::ShiftModifier;
-    // A third click where a double click was selects the line.
-    if (tripleClickTimer_.isActive() && !extends &&
-        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+    // A third click where a double click was selects the caret's line with its break, with
+    // Shift too.
+    if (tripleClickTimer_.isActive() &&
+        (contentPoint(point) - doubleClickPoint_).manhattanLength() <
+            QApplication::startDragDistance()) {
         tripleClickTimer_.stop();
-        const qsizetype line = text_.lineOf(at);
-        setSelection(text_.lineStart(line), text_.lineStart(line) + text_.lineLength(line));
-        press_ = Press::None;
+        const qsizetype line = text_.lineOf(position_);
+        const qsizetype start = text_.lineStart(line);
+        const bool hasBreak = line + 1 < text_.lineCount();
+        const qsizetype end = start + text_.lineLength(line) + (hasBreak ? 1 : 0);
+        setSelection(start, end);
+        clickedLine_ = {start, end};
+        press_ = Press::Selecting;
+        mousePoint_ = point;
         return;
     }
-    if (!extends && hasSelection() && at >= selectionStart() && at < selectionEnd()) {
+    // A press on the selection may start a drag of it, at its ends too, as in a text control.
+    if (!extends && hasSelection() && at >= selectionStart() && at <= selectionEnd()) {
         press_ = Press::MayDrag;
         pressPoint_ = point;
         return;
     }
     press_ = Press::Selecting;
     mousePoint_ = point;
-    setSelection(extends ? anchor_ : at, at);
+    // Shift extends by the unit the clicks before chose.
+    if (extends) {
+        goalX_ = -1;
+        extendSelectionTo(point);
+        return;
+    }
+    clickedWord_ = clickedLine_ = {};
+    setSelection(at, at);
 }
 
 void Pane::mouseMoveEvent(QMouseEvent *event) {
@@ -1195,7 +1242,9 @@ void Pane::mouseMoveEvent(QMouseEvent *event) {
         startDrag();
     } else if (press_ == Press::Selecting) {
         mousePoint_ = point;
-        extendSelectionTo(point);
+        // The view moves only for a mouse outside it, as in a text control, though the word or
+        // line it reaches may end out of sight.
+        extendSelectionTo(point, !viewport()->rect().contains(point));
         // Outside the pane the view goes on scrolling towards the mouse while it stays there.
         if (viewport()->rect().contains(point))
             autoScrollTimer_.stop();
@@ -1217,21 +1266,71 @@ void Pane::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     }
     const QPoint point = event->position().toPoint();
+    // Where the click was in the text, before selecting the word scrolls the view.
+    doubleClickPoint_ = contentPoint(point);
     const qsizetype at = positionAt(point);
     const qsizetype line = text_.lineOf(at);
     const qsizetype start = text_.lineStart(line);
     const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
-    setSelection(start + wordStart, start + wordEnd);
-    press_ = Press::None;
-    doubleClickPoint_ = point;
+    // The view stays, as in a text control: the word is where the user clicked.
+    endComposition();
+    placeCaret(start + wordStart, start + wordEnd);
+    goalX_ = -1;
+    // A drag or a Shift+click goes on by words from the word, if there is one; by lines where
+    // the press before was a third click, as in a text control.
+    clickedWord_ = {start + wordStart, start + wordEnd};
+    press_ = clickedWord_.isEmpty() && clickedLine_.isEmpty() ? Press::None : Press::Selecting;
+    mousePoint_ = point;
     tripleClickTimer_.start(QApplication::doubleClickInterval(), this);
 }
 
-void Pane::extendSelectionTo(const QPoint &viewportPoint) {
+// The point as a text control places a third click: along the line whatever the view's
+// sideways scrolling, down from the first line shown.
+QPoint Pane::contentPoint(const QPoint &viewportPoint) const {
+    return viewportPoint + QPoint(horizontalScrollBar()->value(), 0);
+}
+
+void Pane::extendSelectionTo(const QPoint &viewportPoint, bool reveal) {
     const double goal = goalX_;
-    placeCaret(anchor_, positionAt(viewportPoint));
+    const qsizetype at = positionAt(viewportPoint);
+    const double x = viewportPoint.x() - margin + double(horizontalScrollBar()->value());
+    const bool byLine = !clickedLine_.isEmpty();
+    const Clicked &clicked = byLine ? clickedLine_ : clickedWord_;
+    if (clicked.isEmpty()) {
+        placeCaret(anchor_, at);
+    } else if (at >= clicked.start && at <= clicked.end) {
+        // Within the clicked word or line, that stays selected.
+        placeCaret(clicked.start, clicked.end);
+    } else {
+        const qsizetype anchor = at < clicked.start ? clicked.end : clicked.start;
+        if (const std::optional<qsizetype> reached = reachedByUnit(at, x, byLine))
+            placeCaret(anchor, *reached);
+    }
     goalX_ = goal;
-    ensureCursorVisible();
+    if (reveal)
+        ensureCursorVisible();
+}
+
+// Where a selection by words or lines that reaches the position ends: the end of the word there
+// that the mouse is nearer (none where the mouse is beside it), or the start or the end (with
+// its break) of the line.
+std::optional<qsizetype> Pane::reachedByUnit(qsizetype at, double x, bool byLine) {
+    const qsizetype line = text_.lineOf(at);
+    const qsizetype start = text_.lineStart(line);
+    if (byLine) {
+        if (at < clickedLine_.start)
+            return start;
+        return start + text_.lineLength(line) + (line + 1 < text_.lineCount() ? 1 : 0);
+    }
+    // As in a text control, the start of a line reaches nothing.
+    const auto [wordStart, wordEnd] = layout_.wordAt(line, at - start);
+    if (wordStart == wordEnd || at == start)
+        return std::nullopt;
+    const double startX = layout_.xOf(line, wordStart);
+    const double endX = layout_.xOf(line, wordEnd);
+    if (x < startX || x > endX)
+        return std::nullopt;
+    return start + (x - startX < endX - x ? wordStart : wordEnd);
 }
 
 // A drag of the selection; moved into another widget, it leaves this pane.
@@ -1376,4 +1475,18 @@ void Pane::contextMenuEvent(QContextMenuEvent *event) {
     add(QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"), QKeySequence::SelectAll, !isEmpty(),
         [this] { selectAll(); });
     menu.exec(event->globalPos());
+}
+
+void Pane::followEdit(Clicked &clicked, const PaneText::Change &change) {
+    const auto moved = [&change](qsizetype position) {
+        if (position < change.position)
+            return position;
+        if (position >= change.position + change.removed)
+            return position - change.removed + change.added;
+        return change.position + change.added;
+    };
+    clicked.start = moved(clicked.start);
+    clicked.end = moved(clicked.end);
+    if (clicked.start >= clicked.end)
+        clicked = {};
 }

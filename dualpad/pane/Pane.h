@@ -217,7 +217,9 @@ private:
                             const std::function<std::optional<PaneText::Change>()> &step);
     void afterLoad(qsizetype oldSize, qsizetype bytes);
     template <typename Loading> void load(const Loading &loading);
-    void extendSelectionTo(const QPoint &viewportPoint);
+    void extendSelectionTo(const QPoint &viewportPoint, bool reveal = true);
+    std::optional<qsizetype> reachedByUnit(qsizetype at, double x, bool byLine);
+    QPoint contentPoint(const QPoint &viewportPoint) const;
     void offerPrimarySelection();
     void pastePrimarySelectionAt(const QPoint &viewportPoint);
     void startDrag();
@@ -242,9 +244,20 @@ private:
     QPoint pressPoint_;
     QPoint mousePoint_;
     QBasicTimer autoScrollTimer_;
+    // What the last double and triple clicks selected, for a drag or a Shift+click after them
+    // to go on by lines where the line is still there, else by words, until a click places the
+    // caret; each goes with the text an edit moves, as a selection would.
+    struct Clicked {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        bool isEmpty() const { return start >= end; }
+    };
+    Clicked clickedWord_;
+    Clicked clickedLine_;
+    static void followEdit(Clicked &clicked, const PaneText::Change &change);
     // Runs for a double click's time after one, for a third click to select the line.
     QBasicTimer tripleClickTimer_;
-    QPoint doubleClickPoint_;
+    QPoint doubleClickPoint_; // in the text's own coordinates
     qsizetype dropPosition_ = -1;
     bool revealCaretWhenShown_ = false;
 };

@@ -2,10 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 // Units laid out on either side of what shows of a long line, so that a glyph cut by the edge of
@@ -21,6 +21,9 @@ constexpr qsizetype moveWindow = 1024;
 constexpr size_t cachedRows = 256;
 // A text layout's distance between tab stops, in pixels.
 constexpr double tabDistance = 80;
+
+// What ends a word besides white space, as in a text control.
+constexpr std::string_view wordSeparators = ".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
 
 bool startsPair(QChar unit) {
     return unit.isHighSurrogate();
@@ -159,7 +162,9 @@ std::unique_ptr<QTextLayout> PaneLayout::layOut(qsizetype line, Window window) c
     QTextLine textLine = layout->createLine();
     textLine.setLeadingIncluded(true);
     textLine.setLineWidth(0);
-    textLine.setPosition({0, 0});
+    // The baseline stays where the pane's font puts it, though a taller font of a glyph not in
+    // it would put it lower, and the line's glyphs onto the next line.
+    textLine.setPosition({0, QFontMetricsF(font_).ascent() - textLine.ascent()});
     layout->endLayout();
     return layout;
 }
@@ -256,25 +261,79 @@ qsizetype PaneLayout::previousColumn(qsizetype line, qsizetype column,
     return window.first + layout.previousCursorPosition(int(column - window.first), mode);
 }
 
+// A word as a text control finds it: a run of units that are neither white space nor the
+// separators of wordSeparators, or a run of those separators. Ideographs and kana have no
+// breaks of their own, so that a run of them is one word.
 std::pair<qsizetype, qsizetype> PaneLayout::wordAt(qsizetype line, qsizetype column) {
     const Window window = windowAround(line, column - moveWindow, column + moveWindow);
     const QString text =
         text_.text(text_.lineStart(line) + window.first, window.end - window.first);
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
-    words.setPosition(int(column - window.first));
-    qsizetype start = words.position();
-    if (!words.isAtBoundary() || !(words.boundaryReasons() & QTextBoundaryFinder::StartOfItem))
-        start = words.toPreviousBoundary();
-    words.setPosition(int(std::max<qsizetype>(start, 0)));
-    qsizetype end = words.toNextBoundary();
-    if (start < 0 || end < 0)
-        return {column, column};
+    const qsizetype length = text.size();
+    const qsizetype at = column - window.first;
+    const auto isSpace = [&text](qsizetype index) { return text.at(index).isSpace(); };
+    const auto isSeparator = [&text](qsizetype index) {
+        return text.at(index).unicode() < 0x80 &&
+               wordSeparators.find(char(text.at(index).unicode())) != std::string_view::npos;
+    };
+    const auto inWord = [&](qsizetype index) { return !isSpace(index) && !isSeparator(index); };
+    qsizetype start = at;
+    // At the line's end after a space or a separator there is no word.
+    if (at > 0 && !(at == length && (isSpace(at - 1) || isSeparator(at - 1)))) {
+        start = at < length ? at + 1 : at;
+        while (start > 0 && isSpace(start - 1))
+            --start;
+        if (start > 0 && isSeparator(start - 1)) {
+            while (start > 0 && isSeparator(start - 1))
+                --start;
+        } else {
+            while (start > 0 && inWord(start - 1))
+                --start;
+        }
+    }
+    qsizetype end = start;
+    if (end < length && isSeparator(end)) {
+        while (end < length && isSeparator(end))
+            ++end;
+    } else {
+        while (end < length && inWord(end))
+            ++end;
+    }
     return {window.first + start, window.first + end};
 }
 
 void PaneLayout::paintLine(QPainter &painter, qsizetype line, QPointF origin, const QRectF &clip,
                            const std::optional<Selection> &selection) {
+    // What reaches past the line's own height (a glyph of a taller font) is cut, so that no line
+    // covers its neighbours.
+    painter.save();
+    painter.setClipRect(QRectF(clip.left(), origin.y(), clip.width(), lineHeight_),
+                        Qt::IntersectClip);
     const Row &row = rowFor(line);
+    paintRow(painter, row, line, origin, clip, selection);
+    // A piece cut short by a run of units without width (a cluster of countless marks) leaves
+    // what shows after the run: it is laid out and drawn piece by piece, from the first unit
+    // with a width.
+    if (isLong(line)) {
+        const qsizetype shownEnd = std::min(
+            text_.lineLength(line), text_.columnAt(line, shownLeft_ + shownWidth_) + pieceMargin);
+        for (qsizetype drawn = row.endColumn; drawn < shownEnd;) {
+            const qsizetype first =
+                std::max(drawn, text_.columnAt(line, text_.widthTo(line, drawn)));
+            const Window piece =
+                windowAround(line, first, std::min(shownEnd, first + largestPiece));
+            if (piece.end <= piece.first)
+                break;
+            const Row after{piece.first, piece.end, text_.widthTo(line, piece.first),
+                            layOut(line, piece)};
+            paintRow(painter, after, line, origin, clip, selection);
+            drawn = piece.end;
+        }
+    }
+    painter.restore();
+}
+
+void PaneLayout::paintRow(QPainter &painter, const Row &row, qsizetype line, QPointF origin,
+                          const QRectF &clip, const std::optional<Selection> &selection) {
     const QPointF at = origin + QPointF(row.x, 0);
     QList<QTextLayout::FormatRange> selections;
     if (selection) {

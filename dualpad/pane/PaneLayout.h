@@ -80,6 +80,8 @@ private:
     int indexIn(const Row &row, qsizetype line, qsizetype column) const;
     qsizetype columnOf(const Row &row, qsizetype line, int index) const;
     bool holdsPreedit(const Row &row, qsizetype line) const;
+    void paintRow(QPainter &painter, const Row &row, qsizetype line, QPointF origin,
+                  const QRectF &clip, const std::optional<Selection> &selection);
 
     PaneText &text_;
     QFont font_;

@@ -66,7 +66,7 @@ void TestExactText::decodeShowsAndEncodeGivesBack_data() {
     row("UTF-8 lines", utf8, "a\r\n\xe3\x81\x82", u"a\nあ"_qs, 0);
     row("no-break space", utf8, "a\xc2\xa0z", u"a\u00a0z"_qs, 0);
     row("line separator", utf8, "\xe2\x80\xa8", u"\u2028"_qs, 0);
-    row("paragraph separator", utf8, "\xe2\x80\xa9", mark(), 1);
+    row("paragraph separator", utf8, "\xe2\x80\xa9", u"\u2029"_qs, 1);
     row("frame marks", utf8, "\xef\xb7\x90\xef\xb7\x91", mark().repeated(2), 2);
     row("object mark", utf8, "\xef\xbf\xbc", mark(), 1);
     row("byte-order mark stays", utf8,
@@ -163,8 +163,10 @@ void TestExactText::everyUnicodeCharacterInUtf8() {
     const ExactText::Decoded decoded = ExactText::decode(bytes, codePage);
     QCOMPARE(decoded.spans.size(), 6); // CR, LF, U+2029, U+FDD0, U+FDD1, U+FFFC
     QString shown = text;
-    for (const ExactText::Span &span : decoded.spans)
-        shown[span.position] = QChar(replacementMark);
+    for (const ExactText::Span &span : decoded.spans) {
+        if (shown[span.position] != QChar::ParagraphSeparator)
+            shown[span.position] = QChar(replacementMark);
+    }
     QVERIFY(decoded.text == shown);
     QVERIFY(ExactText::encode(decoded.text, decoded.spans, codePage) == bytes);
 }

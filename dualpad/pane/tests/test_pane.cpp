@@ -98,6 +98,7 @@ class TestPane : public QObject {
 
 private slots:
     void cleanup();
+    void separatorsFromAFileShowAsBlanks();
     void realFilesComeBackByteForByte_data();
     void realFilesComeBackByteForByte();
     void fixturesComeBackByteForByte_data();
@@ -870,6 +871,22 @@ void TestPane::loadedLineSeparatorKeepsItsBytesWithinTheEditor() {
     QVERIFY(QTest::qWaitForWindowExposed(&dropped));
     drop(dropped, dragged.get(), QPoint(5, 5));
     QCOMPARE(dropped.bytes(), bytes);
+}
+
+// A line or paragraph separator read from a file is one character of its line, a blank as wide
+// as a space, and is saved as the bytes it was read from.
+void TestPane::separatorsFromAFileShowAsBlanks() {
+    for (const QString &separator : {u"\u2028"_qs, u"\u2029"_qs}) {
+        Pane pane;
+        pane.setCodePage(CodePage(utf8));
+        const QByteArray bytes = "a" + separator.toUtf8() + "b";
+        pane.setBytes(bytes);
+        QCOMPARE(pane.toPlainText(), u"a"_qs + separator + u"b"_qs);
+        QCOMPARE(pane.lineCount(), 1);
+        QCOMPARE(pane.rectOf(2).left() - pane.rectOf(1).left(),
+                 pane.fontMetrics().horizontalAdvance(u' '));
+        QCOMPARE(pane.bytes(), bytes);
+    }
 }
 
 QTEST_MAIN(TestPane)

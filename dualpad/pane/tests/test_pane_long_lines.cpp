@@ -190,6 +190,26 @@ private slots:
             QCOMPARE(image.pixelColor(caret.left() - 3, caret.top() + 1), highlight);
         }
     }
+
+    // A cluster of two million combining marks has no width, and is more than a piece of a long
+    // line holds: the text after it shows all the same, where End puts the caret after it.
+    void theTextAfterACountlessClusterShows() {
+        const QString line = u"xa"_qs + QString(2'000'000, QChar(0x0301)) + u"bcd"_qs;
+        Pane pane;
+        pane.resize(300, 100);
+        pane.setPlainText(line);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QTest::keyClick(&pane, Qt::Key_End);
+        QCOMPARE(pane.cursorPosition(), line.size());
+        const QRect after = pane.rectOf(line.size() - 3);
+        const QRect end = pane.rectOf(line.size());
+        QVERIFY(pane.viewport()->rect().contains(end));
+        pane.clearFocus();
+        const QImage image = shown(pane);
+        const QColor base = pane.palette().color(QPalette::Inactive, QPalette::Base);
+        QVERIFY(paintedIn(image, QRect(after.topLeft(), end.bottomLeft()), base));
+    }
 };
 
 QTEST_MAIN(TestPaneLongLines)

@@ -90,6 +90,9 @@ private slots:
     void keysTypeTheirTextUnlessHeldWithCtrl();
     void keysDelete_data();
     void keysDelete();
+    void linesOfATallerFontStayInTheirBand();
+    void theHorizontalBarStepsAsATextControls();
+    void caretStepsGoOverAPairThatGraphemeRulesPart();
     void undoTakesBackWhatWasTypedInARow_data();
     void undoTakesBackWhatWasTypedInARow();
 };
@@ -560,6 +563,67 @@ void TestPaneView::keysDelete() {
     QCOMPARE(pane.toPlainText(), left);
     pane.undo();
     QCOMPARE(pane.toPlainText(), text);
+}
+
+// Glyphs of fonts taller than the pane's (█, stacked accents, Hangul, Devanagari, Thai) neither
+// push the line's baseline down nor reach onto the lines above and below.
+void TestPaneView::linesOfATallerFontStayInTheirBand() {
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(12);
+    for (const QString &tall : {u"██"_qs, u"ǺẪǺẪ"_qs, u"한국어"_qs, u"देवनागरी"_qs, u"ไทย"_qs}) {
+        ShownPane shown(u"\n"_qs + tall + u"\n"_qs);
+        Pane &pane = shown.pane;
+        pane.setFont(font);
+        pane.setCursorPosition(0);
+        pane.clearFocus();
+        const QImage image = pane.viewport()->grab().toImage();
+        const QRect band(0, pane.rectOf(1).top(), image.width(), pane.rectOf(1).height());
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        int inkRows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() / 2; ++x)
+                ink = ink || image.pixel(x, y) != background;
+            if (ink && !band.contains(0, y))
+                QFAIL(qPrintable(tall +
+                                 QStringLiteral(" draws on row %1, outside its line's %2 to %3")
+                                     .arg(y)
+                                     .arg(band.top())
+                                     .arg(band.bottom())));
+            inkRows += ink;
+        }
+        // The glyphs are cut only where they reach past the line, not pushed out of it.
+        if (tall == u"██")
+            QVERIFY2(inkRows >= band.height() - 3, qPrintable(QString::number(inkRows)));
+    }
+}
+
+// An arrow of the horizontal scroll bar moves 20 pixels, a notch of a tilt wheel 60.
+void TestPaneView::theHorizontalBarStepsAsATextControls() {
+    ShownPane shown(QString(400, u'x'));
+    Pane &pane = shown.pane;
+    QScrollBar *across = pane.horizontalScrollBar();
+    across->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(across->value(), 20);
+    const QPoint middle = pane.viewport()->rect().center();
+    QWheelEvent tilt(middle, pane.viewport()->mapToGlobal(middle), {}, {-120, 0}, Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane.viewport(), &tilt);
+    QCOMPARE(across->value(), 80);
+}
+
+// After Devanagari the grapheme rules put a break between the halves of a pair; the caret, which
+// never stands there, steps over the pair.
+void TestPaneView::caretStepsGoOverAPairThatGraphemeRulesPart() {
+    const QString text = u"देवनागरी、😀x"_qs;
+    const qsizetype pair = text.indexOf(u"😀"_qs);
+    ShownPane shown(text);
+    Pane &pane = shown.pane;
+    pane.setCursorPosition(pair);
+    QTest::keyClick(&pane, Qt::Key_Right);
+    QCOMPARE(pane.cursorPosition(), pair + 2);
+    QTest::keyClick(&pane, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(pane.cursorPosition(), pair);
 }
 
 void TestPaneView::undoTakesBackWhatWasTypedInARow_data() {
