@@ -140,15 +140,8 @@ QByteArray copyName(const QByteArray &fileName, int attempt) {
     return attempt == 0 ? name : name + '-' + QByteArray::number(attempt);
 }
 
-} // namespace
-
-RecoveryCopy::RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length)
-    : folder_(std::move(folder))
-    , copy_(std::move(copy))
-    , name_(std::move(name))
-    , length_(length) {}
-
-Descriptor RecoveryCopy::openFolder() {
+// Where the recovery folder may be, in the order it is looked for.
+QList<QByteArray> folderPaths() {
     QList<QByteArray> paths;
     const QByteArray state = qgetenv("XDG_STATE_HOME");
     if (state.startsWith('/'))
@@ -158,7 +151,33 @@ Descriptor RecoveryCopy::openFolder() {
         paths << home + "/.local/state/dualpad";
     if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir[0] == '/')
         paths << QByteArray(account->pw_dir) + "/.local/state/dualpad";
-    for (const QByteArray &path : paths)
+    return paths;
+}
+
+// Keeps the bytes whole in a copy of their own in the folder; its name, or nothing.
+std::optional<QByteArray> keepIn(const Descriptor &folder, const QByteArray &bytes,
+                                 const QByteArray &name) {
+    Descriptor copy = newCopy(folder.get());
+    if (!copy.isOpen() || !writeWhole(copy.get(), bytes.constData(), size_t(bytes.size()), 0) ||
+        !putOnDisk(copy.get()))
+        return std::nullopt;
+    const std::optional<QByteArray> keptName = giveFreeName(
+        copy.get(), folder.get(), [&](int attempt) { return copyName(name, attempt); });
+    if (!keptName || !putOnDisk(folder.get()))
+        return std::nullopt;
+    return keptName;
+}
+
+} // namespace
+
+RecoveryCopy::RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length)
+    : folder_(std::move(folder))
+    , copy_(std::move(copy))
+    , name_(std::move(name))
+    , length_(length) {}
+
+Descriptor RecoveryCopy::openFolder() {
+    for (const QByteArray &path : folderPaths())
         if (Descriptor folder = openFolderAt(path); folder.isOpen())
             return folder;
     return {};
@@ -193,22 +212,23 @@ void RecoveryCopy::remove() {
 }
 
 std::optional<QByteArray> RecoveryCopy::keep(const QByteArray &bytes, const QByteArray &name) {
-    Descriptor folder = openFolder();
-    if (!folder.isOpen())
-        return std::nullopt;
-    Descriptor copy = newCopy(folder.get());
-    if (!copy.isOpen() || !writeWhole(copy.get(), bytes.constData(), size_t(bytes.size()), 0) ||
-        !putOnDisk(copy.get()))
-        return std::nullopt;
-    const std::optional<QByteArray> keptName = giveFreeName(
-        copy.get(), folder.get(), [&](int attempt) { return copyName(name, attempt); });
-    if (!keptName || !putOnDisk(folder.get()))
-        return std::nullopt;
-    // Where it went, as the system names the folder now.
-    QByteArray folderPath(PATH_MAX, Qt::Uninitialized);
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder.get());
-    const ssize_t length = ::readlink(link.constData(), folderPath.data(), size_t(folderPath.size()));
-    if (length <= 0 || length == folderPath.size())
-        return *keptName;
-    return folderPath.left(length) + '/' + *keptName;
+    // A folder that cannot take the text whole (a full disk) leaves it to the next: the program
+    // is about to end, and a text kept nowhere is lost.
+    for (const QByteArray &path : folderPaths()) {
+        const Descriptor folder = openFolderAt(path);
+        if (!folder.isOpen())
+            continue;
+        const std::optional<QByteArray> keptName = keepIn(folder, bytes, name);
+        if (!keptName)
+            continue;
+        // Where it went, as the system names the folder now.
+        QByteArray folderPath(PATH_MAX, Qt::Uninitialized);
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder.get());
+        const ssize_t length =
+            ::readlink(link.constData(), folderPath.data(), size_t(folderPath.size()));
+        if (length <= 0 || length == folderPath.size())
+            return *keptName;
+        return folderPath.left(length) + '/' + *keptName;
+    }
+    return std::nullopt;
 }
