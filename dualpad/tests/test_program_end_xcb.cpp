@@ -256,13 +256,21 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
     QCOMPARE(file.readAll(), trickyShiftJis);
 }
 
-enum class Answer { No, YesThenCancel, YesThenSave, NotAllowedToAsk, NothingModified };
+enum class Answer {
+    No,
+    YesThenCancel,
+    YesThenSave,
+    YesThenSaveFails,
+    NotAllowedToAsk,
+    NothingModified
+};
 
 void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes_data() {
     QTest::addColumn<Answer>("answer");
     QTest::newRow("No to both") << Answer::No;
     QTest::newRow("Yes, the Save As cancelled") << Answer::YesThenCancel;
     QTest::newRow("Yes, saved") << Answer::YesThenSave;
+    QTest::newRow("Yes, the save failed") << Answer::YesThenSaveFails;
     QTest::newRow("no questions allowed") << Answer::NotAllowedToAsk;
     QTest::newRow("nothing modified") << Answer::NothingModified;
 }
@@ -306,6 +314,13 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         QVERIFY(editor.answer(u"確認"_qs, "n"));
         break;
     }
+    case Answer::YesThenSaveFails:
+        QVERIFY(editor.answer(u"確認"_qs, "y"));
+        QVERIFY(!editor.focusOther(u"名前を付けて保存"_qs).isEmpty());
+        editor.xdotool({"type", "--delay", "10", home.filePath("missing/saved.txt")});
+        QVERIFY(editor.answer(u"名前を付けて保存"_qs, "Return"));
+        QVERIFY(editor.answer(u"ミルフェア"_qs, "Return")); // the save's error
+        break;
     case Answer::NotAllowedToAsk:
     case Answer::NothingModified:
         break;
@@ -313,7 +328,8 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
     QVERIFY(QTest::qWaitFor([&] { return manager.savedYourself(); }, 10000));
     const bool asked = answer != Answer::NotAllowedToAsk && answer != Answer::NothingModified;
     QCOMPARE(manager.askedToInteract(), asked);
-    QCOMPARE(manager.cancelledShutdown(), answer == Answer::YesThenCancel);
+    const bool cancelled = answer == Answer::YesThenCancel || answer == Answer::YesThenSaveFails;
+    QCOMPARE(manager.cancelledShutdown(), cancelled);
     QFile savedFile(saved);
     QCOMPARE(savedFile.open(QIODevice::ReadOnly), answer == Answer::YesThenSave);
     if (answer == Answer::YesThenSave)
@@ -323,7 +339,7 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         kept = {{u"左"_qs, "left"}, {u"右"_qs, "right"}};
     QCOMPARE(keptFiles(home), kept);
     QVERIFY(editor.onlyTheWindowShows());
-    if (answer == Answer::YesThenCancel) {
+    if (cancelled) {
         QVERIFY(editor.isRunning()); // the session goes on, and so does the program
         return;
     }
