@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/resource.h>
 
 // The program itself when it must end without its window's closing questions: told to stop by a
 // signal, or left without its display, it keeps every modified pane's text as Save would write it
@@ -84,6 +85,13 @@ public:
         program_.start(QStringLiteral(PROGRAM_PATH), {});
         return program_.waitForStarted() &&
                QTest::qWaitFor([&] { return !(window_ = windows().value(0)).isEmpty(); }, 10000);
+    }
+    // Files of a few bytes at most, as where every disk is full.
+    void limitFileSize() {
+        program_.setChildProcessModifier([] {
+            const rlimit limit{8, 8};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     }
     QProcess &process() { return program_; }
     bool isRunning() const { return program_.state() == QProcess::Running; }
@@ -197,7 +205,7 @@ void TestProgramEndXcb::initTestCase() {
         QSKIP("the locale ja_JP.CP932 is not generated (LOCPATH)");
 }
 
-enum class Stop { Terminate, HangUp, Interrupt, DisplayGone };
+enum class Stop { Terminate, HangUp, Interrupt, DisplayGone, TerminateWithNoRoom };
 
 void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite_data() {
     QTest::addColumn<Stop>("stop");
@@ -207,6 +215,9 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite_data() {
     QTest::newRow("SIGINT") << Stop::Interrupt << true;
     QTest::newRow("the X server gone") << Stop::DisplayGone << true;
     QTest::newRow("SIGTERM, the right pane unmodified") << Stop::Terminate << false;
+    // Ending then would lose the left text: the program goes on, as its window does where a Save
+    // As fails as it closes.
+    QTest::newRow("SIGTERM, no room for the left text") << Stop::TerminateWithNoRoom << true;
 }
 
 void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
@@ -219,6 +230,8 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
     PrivateDisplay display;
     QVERIFY(!display.name().isEmpty());
     RunningEditor editor(home, display.name());
+    if (stop == Stop::TerminateWithNoRoom)
+        editor.limitFileSize();
     QVERIFY(editor.start());
 
     QVERIFY(editor.openLeft(tricky));
@@ -233,6 +246,7 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
 
     switch (stop) {
     case Stop::Terminate:
+    case Stop::TerminateWithNoRoom:
         ::kill(pid_t(editor.process().processId()), SIGTERM);
         break;
     case Stop::HangUp:
@@ -245,8 +259,14 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
         display.end();
         break;
     }
-    QVERIFY(editor.process().waitForFinished(20000));
-    QMap<QString, QByteArray> expected{{"tricky.txt", "x" + trickyShiftJis}};
+    QMap<QString, QByteArray> expected;
+    if (stop == Stop::TerminateWithNoRoom) {
+        QVERIFY(!editor.process().waitForFinished(3000));
+        QVERIFY(editor.onlyTheWindowShows());
+    } else {
+        QVERIFY(editor.process().waitForFinished(20000));
+        expected["tricky.txt"] = "x" + trickyShiftJis;
+    }
     if (rightEdited)
         expected[u"右"_qs] = "new";
     QCOMPARE(keptFiles(home), expected);
