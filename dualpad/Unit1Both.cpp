@@ -86,8 +86,8 @@ void TForm1::commitSession(QSessionManager &manager) {
     if (!Memo1->isModified() && !Memo2->isModified())
         return;
     if (!manager.allowsInteraction()) {
-        keepUnsavedText();
-        sessionSettled = true;
+        // A text kept nowhere is asked about as the window closes, rather than dropped.
+        sessionSettled = keepUnsavedText();
         return;
     }
     sessionSettled = savedOrLetGo(Memo1, leftModifiedQuestion, SaveAs1) &&

@@ -87,9 +87,9 @@ public:
                QTest::qWaitFor([&] { return !(window_ = windows().value(0)).isEmpty(); }, 10000);
     }
     // Files of a few bytes at most, as where every disk is full.
-    void limitFileSize() {
-        program_.setChildProcessModifier([] {
-            const rlimit limit{8, 8};
+    void limitFileSize(rlim_t bytes) {
+        program_.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
@@ -231,7 +231,7 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
     QVERIFY(!display.name().isEmpty());
     RunningEditor editor(home, display.name());
     if (stop == Stop::TerminateWithNoRoom)
-        editor.limitFileSize();
+        editor.limitFileSize(8);
     QVERIFY(editor.start());
 
     QVERIFY(editor.openLeft(tricky));
@@ -282,6 +282,7 @@ enum class Answer {
     YesThenSave,
     YesThenSaveFails,
     NotAllowedToAsk,
+    NotAllowedToAskNoRoom,
     NothingModified
 };
 
@@ -292,6 +293,8 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes_data() {
     QTest::newRow("Yes, saved") << Answer::YesThenSave;
     QTest::newRow("Yes, the save failed") << Answer::YesThenSaveFails;
     QTest::newRow("no questions allowed") << Answer::NotAllowedToAsk;
+    QTest::newRow("no questions allowed, no room to keep the text")
+        << Answer::NotAllowedToAskNoRoom;
     QTest::newRow("nothing modified") << Answer::NothingModified;
 }
 
@@ -305,6 +308,9 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
     PrivateDisplay display;
     QVERIFY(!display.name().isEmpty());
     RunningEditor editor(home, display.name(), manager.address());
+    const bool noRoom = answer == Answer::NotAllowedToAskNoRoom;
+    if (noRoom)
+        editor.limitFileSize(2);
     QVERIFY(editor.start());
     QVERIFY(QTest::qWaitFor([&] { return manager.hasClient(); }, 10000));
     if (answer != Answer::NothingModified) {
@@ -315,7 +321,8 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         QTest::qWait(500);
     }
 
-    manager.askToSave(answer != Answer::NotAllowedToAsk);
+    const bool mayAsk = answer != Answer::NotAllowedToAsk && !noRoom;
+    manager.askToSave(mayAsk);
     const QString saved = home.filePath("saved.txt");
     switch (answer) {
     case Answer::No:
@@ -342,11 +349,12 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         QVERIFY(editor.answer(u"ミルフェア"_qs, "Return")); // the save's error
         break;
     case Answer::NotAllowedToAsk:
+    case Answer::NotAllowedToAskNoRoom:
     case Answer::NothingModified:
         break;
     }
     QVERIFY(QTest::qWaitFor([&] { return manager.savedYourself(); }, 10000));
-    const bool asked = answer != Answer::NotAllowedToAsk && answer != Answer::NothingModified;
+    const bool asked = mayAsk && answer != Answer::NothingModified;
     QCOMPARE(manager.askedToInteract(), asked);
     const bool cancelled = answer == Answer::YesThenCancel || answer == Answer::YesThenSaveFails;
     QCOMPARE(manager.cancelledShutdown(), cancelled);
@@ -365,6 +373,12 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
     }
     // The session ends: the program asks nothing more.
     manager.die();
+    if (noRoom) {
+        // Kept nowhere, the text is asked about as the close box asks, rather than dropped.
+        QVERIFY(!editor.focusOther(u"確認"_qs).isEmpty());
+        QVERIFY(editor.isRunning());
+        return;
+    }
     QVERIFY(editor.process().waitForFinished(10000));
     QCOMPARE(keptFiles(home), kept);
 }
