@@ -33,7 +33,7 @@ bool ignoredAtStart(int signal) {
 
 } // namespace
 
-ProgramEndGuard::ProgramEndGuard(std::function<void()> beforeEnd)
+ProgramEndGuard::ProgramEndGuard(std::function<bool()> beforeEnd)
     : beforeEnd_(std::move(beforeEnd))
     , wake_(nullptr) {
     static const bool exitHookRegistered = std::atexit(runAtExit) == 0;
@@ -72,7 +72,10 @@ void ProgramEndGuard::endOnSignal() {
     if (::read(wakePipe[0], &number, 1) != 1)
         return;
     armedGuard = nullptr;
-    beforeEnd_();
+    if (!beforeEnd_()) {
+        armedGuard = this;
+        return;
+    }
     // Ended by the signal itself, as its sender expects.
     std::signal(number, SIG_DFL);
     ::raise(number);

@@ -23,8 +23,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
 
     // Keeps every modified pane's text, as Save would write it, where the user finds it again
-    // (EditorTextFile::keepUnsaved), for a program that must end without asking.
-    void keepUnsavedText();
+    // (EditorTextFile::keepUnsaved), for a program that must end without asking; false where a
+    // text could be kept nowhere.
+    bool keepUnsavedText();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -95,8 +95,8 @@ void TForm1::commitSession(QSessionManager &manager) {
     if (!Memo1->isModified() && !Memo2->isModified())
         return;
     if (!manager.allowsInteraction()) {
-        keepUnsavedText();
-        sessionSettled = true;
+        // A text kept nowhere is asked about as the window closes, rather than dropped.
+        sessionSettled = keepUnsavedText();
         return;
     }
     sessionSettled = savedOrLetGo(Memo1, leftModifiedQuestion, SaveAs1) &&
@@ -106,7 +106,8 @@ void TForm1::commitSession(QSessionManager &manager) {
         manager.cancel();
 }
 
-void TForm1::keepUnsavedText() {
+bool TForm1::keepUnsavedText() {
+    bool allKept = true;
     const std::pair<Pane *, QString> panes[] = {{Memo1, QStringLiteral("左")},
                                                 {Memo2, QStringLiteral("右")}};
     for (const auto &[pane, paneName] : panes) {
@@ -123,7 +124,9 @@ void TForm1::keepUnsavedText() {
             std::fprintf(stderr, "dualpad: %s kept in %s\n", qPrintable(name), qPrintable(*kept));
         else
             std::fprintf(stderr, "dualpad: %s could not be kept\n", qPrintable(name));
+        allKept = allKept && kept;
     }
+    return allKept;
 }
 
 std::optional<MessageBoxes::Answer> TForm1::settleChanges(Pane *pane, const QString &question,

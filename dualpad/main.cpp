@@ -10,6 +10,7 @@
 #endif
 
 #include <csignal>
+#include <cstdio>
 
 int main(int, char *argv[]) {
 #ifdef SIGXFSZ
@@ -29,8 +30,15 @@ int main(int, char *argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dualpad/dualpad.ico")));
     Form1.show();
 #ifdef Q_OS_UNIX
-    // Told to stop, or left without its display, the program keeps what it cannot ask about.
-    ProgramEndGuard guard([&Form1] { Form1.keepUnsavedText(); });
+    // Told to stop, or left without its display, the program keeps what it cannot ask about; told
+    // to stop with a text it could keep nowhere, it goes on, as the window does where a Save As
+    // fails as it closes.
+    ProgramEndGuard guard([&Form1] {
+        if (Form1.keepUnsavedText())
+            return true;
+        std::fputs("dualpad: not ended, so as not to lose that text\n", stderr);
+        return false;
+    });
 #endif
     return application.exec();
 }

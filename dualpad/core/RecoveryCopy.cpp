@@ -1,6 +1,7 @@
 #include "RecoveryCopy.h"
 
 #include <QList>
+#include <QRandomGenerator>
 
 #include <climits>
 #include <ctime>
@@ -107,16 +108,55 @@ Descriptor openFolderAt(const QByteArray &path) {
     return opened;
 }
 
-// A copy without a name yet, written and named once whole, so that no copy ever holds less.
-Descriptor newCopy(int folder) {
-    Descriptor copy(retried([&] {
-        return systemCalls().openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, copyMode);
-    }));
-    // The mode again, past any access list the folder would hand down.
-    if (copy.isOpen() && retried([&] { return systemCalls().fchmod(copy.get(), copyMode); }) != 0)
-        return {};
-    return copy;
-}
+// A new copy in the folder. It has no name until it is written whole, so that no copy ever
+// holds less; where the file system makes no file without a name (NFS, FUSE), it has one of its
+// own meanwhile (".dualpad-…"), which goes once the copy has its real name, or on a failure.
+class NewCopy {
+public:
+    explicit NewCopy(int folder)
+        : folder_(folder) {
+        file_ = Descriptor(retried([&] {
+            return systemCalls().openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, copyMode);
+        }));
+        for (int attempt = 0;
+             !file_.isOpen() && (errno == EOPNOTSUPP || errno == EISDIR) && attempt < 100;
+             ++attempt) {
+            const QByteArray name =
+                ".dualpad-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            file_ = Descriptor(retried([&] {
+                return systemCalls().openat(folder, name.constData(),
+                                            O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC,
+                                            copyMode);
+            }));
+            if (file_.isOpen())
+                temporaryName_ = name;
+            else if (errno == EEXIST)
+                errno = EOPNOTSUPP; // another name
+        }
+        // The mode again, past any access list the folder would hand down.
+        if (file_.isOpen() &&
+            retried([&] { return systemCalls().fchmod(file_.get(), copyMode); }) != 0)
+            file_.reset();
+    }
+    ~NewCopy() {
+        if (!temporaryName_.isEmpty())
+            retried([&] { return systemCalls().unlinkat(folder_, temporaryName_.constData(), 0); });
+    }
+    NewCopy(const NewCopy &) = delete;
+    NewCopy &operator=(const NewCopy &) = delete;
+
+    int get() const { return file_.get(); }
+    bool isOpen() const { return file_.isOpen(); }
+    Descriptor take() { return std::move(file_); }
+
+    // Puts the copy on disk and gives it the first free name after `fileName` and the time.
+    std::optional<QByteArray> name(const QByteArray &fileName);
+
+private:
+    int folder_;
+    Descriptor file_;
+    QByteArray temporaryName_;
+};
 
 // The time as "20261225-175000", through the C library alone: a text kept while the program
 // ends in exit() is named after Qt's time zone data has gone.
@@ -140,15 +180,15 @@ QByteArray copyName(const QByteArray &fileName, int attempt) {
     return attempt == 0 ? name : name + '-' + QByteArray::number(attempt);
 }
 
-} // namespace
+std::optional<QByteArray> NewCopy::name(const QByteArray &fileName) {
+    if (!putOnDisk(file_.get()))
+        return std::nullopt;
+    return giveFreeName(file_.get(), folder_,
+                        [&](int attempt) { return copyName(fileName, attempt); });
+}
 
-RecoveryCopy::RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length)
-    : folder_(std::move(folder))
-    , copy_(std::move(copy))
-    , name_(std::move(name))
-    , length_(length) {}
-
-Descriptor RecoveryCopy::openFolder() {
+// Where the recovery folder may be, in the order it is looked for.
+QList<QByteArray> folderPaths() {
     QList<QByteArray> paths;
     const QByteArray state = qgetenv("XDG_STATE_HOME");
     if (state.startsWith('/'))
@@ -158,7 +198,31 @@ Descriptor RecoveryCopy::openFolder() {
         paths << home + "/.local/state/dualpad";
     if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir[0] == '/')
         paths << QByteArray(account->pw_dir) + "/.local/state/dualpad";
-    for (const QByteArray &path : paths)
+    return paths;
+}
+
+// Keeps the bytes whole in a copy of their own in the folder; its name, or nothing.
+std::optional<QByteArray> keepIn(const Descriptor &folder, const QByteArray &bytes,
+                                 const QByteArray &name) {
+    NewCopy copy(folder.get());
+    if (!copy.isOpen() || !writeWhole(copy.get(), bytes.constData(), size_t(bytes.size()), 0))
+        return std::nullopt;
+    const std::optional<QByteArray> keptName = copy.name(name);
+    if (!keptName || !putOnDisk(folder.get()))
+        return std::nullopt;
+    return keptName;
+}
+
+} // namespace
+
+RecoveryCopy::RecoveryCopy(Descriptor folder, Descriptor copy, QByteArray name, off_t length)
+    : folder_(std::move(folder))
+    , copy_(std::move(copy))
+    , name_(std::move(name))
+    , length_(length) {}
+
+Descriptor RecoveryCopy::openFolder() {
+    for (const QByteArray &path : folderPaths())
         if (Descriptor folder = openFolderAt(path); folder.isOpen())
             return folder;
     return {};
@@ -168,14 +232,15 @@ std::optional<RecoveryCopy> RecoveryCopy::of(int file, off_t length, const QByte
     Descriptor folder = openFolder();
     if (!folder.isOpen())
         return std::nullopt;
-    Descriptor copy = newCopy(folder.get());
-    if (!copy.isOpen() || !copyBytes(file, copy.get(), length) || !putOnDisk(copy.get()))
-        return std::nullopt;
-    const std::optional<QByteArray> name = giveFreeName(
-        copy.get(), folder.get(), [&](int attempt) { return copyName(fileName, attempt); });
-    if (!name)
-        return std::nullopt;
-    RecoveryCopy made(std::move(folder), std::move(copy), *name, length);
+    std::optional<QByteArray> name;
+    Descriptor named;
+    {
+        NewCopy copy(folder.get());
+        if (!copy.isOpen() || !copyBytes(file, copy.get(), length) || !(name = copy.name(fileName)))
+            return std::nullopt;
+        named = copy.take();
+    }
+    RecoveryCopy made(std::move(folder), std::move(named), *name, length);
     if (putOnDisk(made.folder_.get()))
         return made;
     made.remove();
@@ -193,22 +258,23 @@ void RecoveryCopy::remove() {
 }
 
 std::optional<QByteArray> RecoveryCopy::keep(const QByteArray &bytes, const QByteArray &name) {
-    Descriptor folder = openFolder();
-    if (!folder.isOpen())
-        return std::nullopt;
-    Descriptor copy = newCopy(folder.get());
-    if (!copy.isOpen() || !writeWhole(copy.get(), bytes.constData(), size_t(bytes.size()), 0) ||
-        !putOnDisk(copy.get()))
-        return std::nullopt;
-    const std::optional<QByteArray> keptName = giveFreeName(
-        copy.get(), folder.get(), [&](int attempt) { return copyName(name, attempt); });
-    if (!keptName || !putOnDisk(folder.get()))
-        return std::nullopt;
-    // Where it went, as the system names the folder now.
-    QByteArray folderPath(PATH_MAX, Qt::Uninitialized);
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder.get());
-    const ssize_t length = ::readlink(link.constData(), folderPath.data(), size_t(folderPath.size()));
-    if (length <= 0 || length == folderPath.size())
-        return *keptName;
-    return folderPath.left(length) + '/' + *keptName;
+    // A folder that cannot take the text whole (a full disk) leaves it to the next: the program
+    // is about to end, and a text kept nowhere is lost.
+    for (const QByteArray &path : folderPaths()) {
+        const Descriptor folder = openFolderAt(path);
+        if (!folder.isOpen())
+            continue;
+        const std::optional<QByteArray> keptName = keepIn(folder, bytes, name);
+        if (!keptName)
+            continue;
+        // Where it went, as the system names the folder now.
+        QByteArray folderPath(PATH_MAX, Qt::Uninitialized);
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder.get());
+        const ssize_t length =
+            ::readlink(link.constData(), folderPath.data(), size_t(folderPath.size()));
+        if (length <= 0 || length == folderPath.size())
+            return *keptName;
+        return folderPath.left(length) + '/' + *keptName;
+    }
+    return std::nullopt;
 }

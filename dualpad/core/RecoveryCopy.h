@@ -22,7 +22,8 @@ public:
     void remove();
 
     // Keeps a text that was never saved, as the bytes a save would write, in a copy of its own
-    // named after `name` and the time; the copy's path (its name alone where the folder's path
+    // named after `name` and the time, in the first of the folders below that takes it whole;
+    // the copy's path (its name alone where the folder's path
     // cannot be read), or nothing where it could not be kept.
     static std::optional<QByteArray> keep(const QByteArray &bytes, const QByteArray &name);
 

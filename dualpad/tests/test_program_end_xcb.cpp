@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/resource.h>
 
 // The program itself when it must end without its window's closing questions: told to stop by a
 // signal, or left without its display, it keeps every modified pane's text as Save would write it
@@ -84,6 +85,13 @@ public:
         program_.start(QStringLiteral(PROGRAM_PATH), {});
         return program_.waitForStarted() &&
                QTest::qWaitFor([&] { return !(window_ = windows().value(0)).isEmpty(); }, 10000);
+    }
+    // Files of a few bytes at most, as where every disk is full.
+    void limitFileSize(rlim_t bytes) {
+        program_.setChildProcessModifier([bytes] {
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     }
     QProcess &process() { return program_; }
     bool isRunning() const { return program_.state() == QProcess::Running; }
@@ -197,7 +205,7 @@ void TestProgramEndXcb::initTestCase() {
         QSKIP("the locale ja_JP.CP932 is not generated (LOCPATH)");
 }
 
-enum class Stop { Terminate, HangUp, Interrupt, DisplayGone };
+enum class Stop { Terminate, HangUp, Interrupt, DisplayGone, TerminateWithNoRoom };
 
 void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite_data() {
     QTest::addColumn<Stop>("stop");
@@ -207,6 +215,9 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite_data() {
     QTest::newRow("SIGINT") << Stop::Interrupt << true;
     QTest::newRow("the X server gone") << Stop::DisplayGone << true;
     QTest::newRow("SIGTERM, the right pane unmodified") << Stop::Terminate << false;
+    // Ending then would lose the left text: the program goes on, as its window does where a Save
+    // As fails as it closes.
+    QTest::newRow("SIGTERM, no room for the left text") << Stop::TerminateWithNoRoom << true;
 }
 
 void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
@@ -219,6 +230,8 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
     PrivateDisplay display;
     QVERIFY(!display.name().isEmpty());
     RunningEditor editor(home, display.name());
+    if (stop == Stop::TerminateWithNoRoom)
+        editor.limitFileSize(8);
     QVERIFY(editor.start());
 
     QVERIFY(editor.openLeft(tricky));
@@ -233,6 +246,7 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
 
     switch (stop) {
     case Stop::Terminate:
+    case Stop::TerminateWithNoRoom:
         ::kill(pid_t(editor.process().processId()), SIGTERM);
         break;
     case Stop::HangUp:
@@ -245,8 +259,14 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
         display.end();
         break;
     }
-    QVERIFY(editor.process().waitForFinished(20000));
-    QMap<QString, QByteArray> expected{{"tricky.txt", "x" + trickyShiftJis}};
+    QMap<QString, QByteArray> expected;
+    if (stop == Stop::TerminateWithNoRoom) {
+        QVERIFY(!editor.process().waitForFinished(3000));
+        QVERIFY(editor.onlyTheWindowShows());
+    } else {
+        QVERIFY(editor.process().waitForFinished(20000));
+        expected["tricky.txt"] = "x" + trickyShiftJis;
+    }
     if (rightEdited)
         expected[u"右"_qs] = "new";
     QCOMPARE(keptFiles(home), expected);
@@ -256,14 +276,25 @@ void TestProgramEndXcb::aStopKeepsWhatSaveWouldWrite() {
     QCOMPARE(file.readAll(), trickyShiftJis);
 }
 
-enum class Answer { No, YesThenCancel, YesThenSave, NotAllowedToAsk, NothingModified };
+enum class Answer {
+    No,
+    YesThenCancel,
+    YesThenSave,
+    YesThenSaveFails,
+    NotAllowedToAsk,
+    NotAllowedToAskNoRoom,
+    NothingModified
+};
 
 void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes_data() {
     QTest::addColumn<Answer>("answer");
     QTest::newRow("No to both") << Answer::No;
     QTest::newRow("Yes, the Save As cancelled") << Answer::YesThenCancel;
     QTest::newRow("Yes, saved") << Answer::YesThenSave;
+    QTest::newRow("Yes, the save failed") << Answer::YesThenSaveFails;
     QTest::newRow("no questions allowed") << Answer::NotAllowedToAsk;
+    QTest::newRow("no questions allowed, no room to keep the text")
+        << Answer::NotAllowedToAskNoRoom;
     QTest::newRow("nothing modified") << Answer::NothingModified;
 }
 
@@ -277,6 +308,9 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
     PrivateDisplay display;
     QVERIFY(!display.name().isEmpty());
     RunningEditor editor(home, display.name(), manager.address());
+    const bool noRoom = answer == Answer::NotAllowedToAskNoRoom;
+    if (noRoom)
+        editor.limitFileSize(2);
     QVERIFY(editor.start());
     QVERIFY(QTest::qWaitFor([&] { return manager.hasClient(); }, 10000));
     if (answer != Answer::NothingModified) {
@@ -287,7 +321,8 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         QTest::qWait(500);
     }
 
-    manager.askToSave(answer != Answer::NotAllowedToAsk);
+    const bool mayAsk = answer != Answer::NotAllowedToAsk && !noRoom;
+    manager.askToSave(mayAsk);
     const QString saved = home.filePath("saved.txt");
     switch (answer) {
     case Answer::No:
@@ -306,14 +341,23 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         QVERIFY(editor.answer(u"確認"_qs, "n"));
         break;
     }
+    case Answer::YesThenSaveFails:
+        QVERIFY(editor.answer(u"確認"_qs, "y"));
+        QVERIFY(!editor.focusOther(u"名前を付けて保存"_qs).isEmpty());
+        editor.xdotool({"type", "--delay", "10", home.filePath("missing/saved.txt")});
+        QVERIFY(editor.answer(u"名前を付けて保存"_qs, "Return"));
+        QVERIFY(editor.answer(u"ミルフェア"_qs, "Return")); // the save's error
+        break;
     case Answer::NotAllowedToAsk:
+    case Answer::NotAllowedToAskNoRoom:
     case Answer::NothingModified:
         break;
     }
     QVERIFY(QTest::qWaitFor([&] { return manager.savedYourself(); }, 10000));
-    const bool asked = answer != Answer::NotAllowedToAsk && answer != Answer::NothingModified;
+    const bool asked = mayAsk && answer != Answer::NothingModified;
     QCOMPARE(manager.askedToInteract(), asked);
-    QCOMPARE(manager.cancelledShutdown(), answer == Answer::YesThenCancel);
+    const bool cancelled = answer == Answer::YesThenCancel || answer == Answer::YesThenSaveFails;
+    QCOMPARE(manager.cancelledShutdown(), cancelled);
     QFile savedFile(saved);
     QCOMPARE(savedFile.open(QIODevice::ReadOnly), answer == Answer::YesThenSave);
     if (answer == Answer::YesThenSave)
@@ -323,12 +367,18 @@ void TestProgramEndXcb::theEndOfTheSessionAsksAsTheCloseBoxDoes() {
         kept = {{u"左"_qs, "left"}, {u"右"_qs, "right"}};
     QCOMPARE(keptFiles(home), kept);
     QVERIFY(editor.onlyTheWindowShows());
-    if (answer == Answer::YesThenCancel) {
+    if (cancelled) {
         QVERIFY(editor.isRunning()); // the session goes on, and so does the program
         return;
     }
     // The session ends: the program asks nothing more.
     manager.die();
+    if (noRoom) {
+        // Kept nowhere, the text is asked about as the close box asks, rather than dropped.
+        QVERIFY(!editor.focusOther(u"確認"_qs).isEmpty());
+        QVERIFY(editor.isRunning());
+        return;
+    }
     QVERIFY(editor.process().waitForFinished(10000));
     QCOMPARE(keptFiles(home), kept);
 }

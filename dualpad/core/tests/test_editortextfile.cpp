@@ -235,6 +235,7 @@ private slots:
     void linksAreFollowedAsTheSystemFollowsThem();
     void linksUnderProcAreNotFollowedByTheirText();
     void inPlaceSaveOntoAFullDiskKeepsTheOldBytes();
+    void aTextKeptWithoutSaveFindsRoomInTheNextFolder();
     void fileHeldByAMountIsWrittenInPlace();
     void appendOnlyFolderIsWrittenInPlace_data();
     void appendOnlyFolderIsWrittenInPlace();
@@ -867,6 +868,34 @@ void TestEditorTextFile::inPlaceSaveOntoAFullDiskKeepsTheOldBytes() {
     // Stopped before a byte was written, rather than written back.
     QCOMPARE(statusOf(disk + "/a.txt").st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files), QStringList());
+}
+
+// A text kept as the program ends that the state folder's disk cannot hold goes to the folder in
+// the home: kept nowhere, it would be lost.
+void TestEditorTextFile::aTextKeptWithoutSaveFindsRoomInTheNextFolder() {
+    if (!privateMounts())
+        QSKIP("needs a mount namespace of its own (root) for a small memory-backed disk");
+    QCOMPARE(::mount("tmpfs", nameOf(state_->path()).constData(), "tmpfs", 0, "size=64k,mode=0700"),
+             0);
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(nameOf(state_->path()).constData(), MNT_DETACH); });
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto restore = qScopeGuard([&] { qputenv("HOME", savedHome); });
+    const QString home = path("home");
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    const QByteArray text(256 * 1024, 't');
+
+    const std::optional<QString> kept = EditorTextFile::keepUnsaved(text, u"a.txt"_qs);
+    QVERIFY(kept);
+    QVERIFY2(kept->startsWith(home + "/.local/state/dualpad/a.txt~"), qPrintable(*kept));
+    QCOMPARE(contents(*kept), text);
+    // Nothing of it left on the full disk.
+    QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+    QCOMPARE(
+        EditorTextFile::keepUnsaved("short", u"b.txt"_qs).value_or(QString()).section('~', 0, 0),
+        state_->path() + "/dualpad/b.txt");
 }
 
 // A file mounted over a name cannot be renamed over (EBUSY), as /etc/hosts in a container.

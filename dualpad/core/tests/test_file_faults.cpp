@@ -223,6 +223,7 @@ private slots:
     void aFilePutInPlaceFromOutsideIsWhereTheSaveLands();
     void anOpenReadsTheFilePutInPlaceBeforeItsLock();
     void aCopyOfALongNameIsNamedInWholeCharacters();
+    void copiesAreMadeWhereNoFileWithoutANameCanBe();
 };
 
 namespace {
@@ -565,6 +566,43 @@ void TestFileFaults::aCopyOfALongNameIsNamedInWholeCharacters() {
     QCOMPARE(
         EditorTextFile::read(scene.copyFolder() + '/' + copies.first(), CodePage("CP932")).bytes,
         oldBytes);
+}
+
+// A file system that makes no file without a name (NFS, FUSE) still takes the recovery copies,
+// which keep the old bytes of an in-place save and the text kept as the program ends.
+void TestFileFaults::copiesAreMadeWhereNoFileWithoutANameCanBe() {
+    systemCalls().openat = [](int folder, const char *name, int flags, mode_t mode) {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return SystemCalls::real.openat(folder, name, flags, mode);
+    };
+    Scene scene(Before::SecondName);
+    const std::optional<QString> kept = EditorTextFile::keepUnsaved("kept", u"a.txt"_qs);
+    QVERIFY(kept);
+    const QString keptName = QFileInfo(*kept).fileName();
+    QCOMPARE(scene.copies(), (QMap<QString, QByteArray>{{keptName, "kept"}}));
+
+    QCOMPARE(EditorTextFile::write(scene.path(), newBytes), QString());
+    QVERIFY(scene.holds(newBytes));
+    QCOMPARE(scene.copies().keys(), QStringList{keptName});
+
+    // Stopped dead once the copy is made, so that it stays, whole and under its own name.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        systemCalls().fallocate = [](int, int, off_t, off_t) -> int { ::_exit(crashedExitCode); };
+        EditorTextFile::write(scene.path(), oldBytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), crashedExitCode);
+    QMap<QString, QByteArray> copies = scene.copies();
+    QCOMPARE(copies.take(keptName), QByteArray("kept"));
+    QCOMPARE(copies.size(), 1);
+    QVERIFY2(copies.firstKey().startsWith(u"a.txt~"_qs), qPrintable(copies.firstKey()));
+    QCOMPARE(copies.first(), newBytes);
 }
 
 QTEST_GUILESS_MAIN(TestFileFaults)
