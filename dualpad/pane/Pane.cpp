@@ -309,7 +309,13 @@ void Pane::placeCaret(qsizetype anchor, qsizetype position) {
     position_ = position;
     text_.closeStep();
     noteCaretChange(oldAnchor, oldPosition);
-    caretMoved();
+    // The caret's old and new places are painted again, and the lines whose selection changed.
+    QRegion changed = QRegion(caretPainted_) + cursorRect();
+    if (oldAnchor != oldPosition || hasSelection()) {
+        const auto [low, high] = std::minmax({oldAnchor, oldPosition, anchor_, position_});
+        changed += linesRect(text_.lineOf(low), text_.lineOf(high));
+    }
+    caretMoved(changed);
 }
 
 // The place before (direction -1) or after (+1) the character whose two halves the position
@@ -366,12 +372,17 @@ void Pane::pastePrimarySelectionAt(const QPoint &viewportPoint) {
 
 // The caret shows at once wherever it went, and the input method learns where it is.
 void Pane::caretMoved() {
+    caretMoved(viewport()->rect());
+}
+
+// The same where only the changed part of the view needs painting again.
+void Pane::caretMoved(const QRegion &changed) {
     if (hasFocus()) {
         caretShown_ = true;
         restartBlink();
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     }
-    viewport()->update();
+    viewport()->update(changed);
 }
 
 void Pane::restartBlink() {
@@ -506,6 +517,16 @@ QRect Pane::caretRectAt(qsizetype line, double x) const {
                  std::max(1, cursorWidth()), layout_.lineHeight());
 }
 
+// The rows of the lines first to last that show, across the view.
+QRect Pane::linesRect(qsizetype first, qsizetype last) const {
+    const qsizetype top = std::max(first, firstShownLine());
+    const qsizetype bottom = std::min(last, firstShownLine() + linesThatFit());
+    if (top > bottom)
+        return {};
+    return QRect(0, int(lineTop(top)), viewport()->width(),
+                 int(bottom - top + 1) * layout_.lineHeight());
+}
+
 QRect Pane::cursorRect() const {
     return caretRectAt(text_.lineOf(position_), caretX());
 }
@@ -603,6 +624,8 @@ void Pane::paintEvent(QPaintEvent *event) {
         std::min(text_.lineCount() - 1, first + std::max(0, (clip.bottom() - margin) / height));
     const QPointF origin(margin - horizontalScrollBar()->value(), 0);
     for (qsizetype line = from; line <= to; ++line) {
+        if (!event->region().intersects(linesRect(line, line)))
+            continue;
         const qsizetype start = text_.lineStart(line);
         const qsizetype length = text_.lineLength(line);
         std::optional<PaneLayout::Selection> selection;
@@ -616,8 +639,10 @@ void Pane::paintEvent(QPaintEvent *event) {
     const QColor caretColor = palette().color(group, QPalette::Text);
     if (dropPosition_ >= 0)
         painter.fillRect(rectOf(dropPosition_), caretColor);
-    else if (caretShown_ && hasFocus() && preeditCursorShown_)
-        painter.fillRect(cursorRect(), caretColor);
+    else if (caretShown_ && hasFocus() && preeditCursorShown_) {
+        caretPainted_ = cursorRect();
+        painter.fillRect(caretPainted_, caretColor);
+    }
 }
 
 // Editing
@@ -724,14 +749,23 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
     anchor_ = offPairMiddle(anchor, 1);
     position_ = offPairMiddle(position, 1);
     goalX_ = -1;
-    layout_.clear();
+    const qsizetype addedLines = layout_.edited(change);
     widest_ = text_.widestLine();
     emit contentsChange(change.position, change.removed, change.added);
     emit textChanged();
     setModified(true);
     noteCaretChange(oldAnchor, oldPosition);
     ensureCursorVisible();
-    caretMoved();
+    // The lines the edit changed are painted again, and where it added or took away lines, all
+    // those after them; a selection the edit ended may have been anywhere.
+    if (oldAnchor != oldPosition) {
+        caretMoved();
+        return;
+    }
+    const qsizetype first = text_.lineOf(change.position);
+    const qsizetype last = addedLines == 0 ? text_.lineOf(change.position + change.added)
+                                           : std::numeric_limits<qsizetype>::max();
+    caretMoved(QRegion(linesRect(first, last)) + caretPainted_ + cursorRect());
 }
 
 void Pane::insertPlainText(const QString &text) {

@@ -77,6 +77,25 @@ void PaneLayout::setPreedit(qsizetype position, const QString &preedit,
 
 void PaneLayout::clear() {
     rows_.clear();
+    lineCount_ = text_.lineCount();
+}
+
+qsizetype PaneLayout::edited(const PaneText::Change &change) {
+    const qsizetype shift = text_.lineCount() - lineCount_;
+    lineCount_ = text_.lineCount();
+    const qsizetype first = text_.lineOf(change.position);
+    // The last line the edit touched, numbered as before it.
+    const qsizetype last = text_.lineOf(change.position + change.added) - shift;
+    std::unordered_map<qsizetype, Row> kept;
+    kept.reserve(rows_.size());
+    for (auto &[line, row] : rows_) {
+        if (line < first)
+            kept.emplace(line, std::move(row));
+        else if (line > last)
+            kept.emplace(line + shift, std::move(row));
+    }
+    rows_ = std::move(kept);
+    return shift;
 }
 
 PaneLayout::Window PaneLayout::windowAround(qsizetype line, qsizetype first, qsizetype end) const {
