@@ -9,11 +9,11 @@
 // into, with the keyboard's focus, and paints nothing more of its own accord (no blinking caret);
 // it is ended once the keys are typed. Each key waits for the window to have been quiet for a while
 // after the one before, so that no paint of an earlier key counts for it.
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
-#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -111,7 +111,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     const WindowDamage damage{display, eventBase,
-                        XDamageCreate(display, window, XDamageReportNonEmpty)};
+                              XDamageCreate(display, window, XDamageReportNonEmpty)};
     const KeyCode code = XKeysymToKeycode(display, XK_a);
     XSync(display, False);
     damage.untilQuiet();
@@ -128,7 +128,8 @@ int main(int argc, char **argv) {
         const Clock::time_point shown = Clock::now();
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XFlush(display);
-        std::printf("screen %.3f\n", std::chrono::duration<double, std::milli>(shown - sent).count());
+        std::printf("screen %.3f\n",
+                    std::chrono::duration<double, std::milli>(shown - sent).count());
         std::fflush(stdout);
         damage.untilQuiet();
     }

@@ -350,8 +350,7 @@ void afterUndo(const Measurement &measurement, const QAbstractScrollArea *pane) 
     };
     for (const auto &[name, key] : moves) {
         deleteAndUndo();
-        printShown("after-undo", measurement.key(key.first, key.second),
-                   QString::fromLatin1(name));
+        printShown("after-undo", measurement.key(key.first, key.second), QString::fromLatin1(name));
     }
     deleteAndUndo();
     printShown("after-undo", clickFarAlong(measurement, pane), QStringLiteral("click"));

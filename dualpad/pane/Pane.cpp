@@ -594,11 +594,28 @@ void Pane::updateShownWidth() {
     layout_.setShownWidth(horizontalScrollBar()->value() - margin, viewport()->width());
 }
 
-void Pane::scrollContentsBy(int, int) {
+// What showed moves with the view, and only what comes into it is painted, with the margin above
+// the first line, which a line moved up would cover.
+void Pane::scrollContentsBy(int dx, int dy) {
     updateShownWidth();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
-    viewport()->update();
+    if (std::abs(dy) > linesThatFit() || std::abs(dx) > viewport()->width()) {
+        viewport()->update();
+        return;
+    }
+    const int down = dy * layout_.lineHeight();
+    viewport()->scroll(dx, down);
+    caretPainted_.translate(dx, down);
+    viewport()->update(0, 0, viewport()->width(), margin);
+    if (dy == 0)
+        return;
+    // A line's glyphs reach into the rows beside it, which may have moved without it: the lines at
+    // the seam and the top one are painted again.
+    const qsizetype first = firstShownLine();
+    const int seamY = dy > 0 ? down : viewport()->height() + down;
+    const qsizetype seam = first + (seamY - margin) / layout_.lineHeight();
+    viewport()->update(QRegion(linesRect(seam - 1, seam + 1)) + linesRect(first, first));
 }
 
 void Pane::resizeEvent(QResizeEvent *event) {
@@ -619,12 +636,13 @@ void Pane::paintEvent(QPaintEvent *event) {
     painter.setPen(palette().color(group, QPalette::Text));
     const int height = layout_.lineHeight();
     const qsizetype first = firstShownLine();
-    const qsizetype from = first + std::max(0, (clip.top() - margin) / height);
+    // A line's glyphs may reach into the rows beside it: those lines are painted too.
+    const qsizetype from = first + std::max(0, (clip.top() - margin) / height - 1);
     const qsizetype to =
-        std::min(text_.lineCount() - 1, first + std::max(0, (clip.bottom() - margin) / height));
+        std::min(text_.lineCount() - 1, first + std::max(0, (clip.bottom() - margin) / height + 1));
     const QPointF origin(margin - horizontalScrollBar()->value(), 0);
     for (qsizetype line = from; line <= to; ++line) {
-        if (!event->region().intersects(linesRect(line, line)))
+        if (!event->region().intersects(linesRect(line - 1, line + 1)))
             continue;
         const qsizetype start = text_.lineStart(line);
         const qsizetype length = text_.lineLength(line);

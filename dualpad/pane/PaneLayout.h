@@ -77,6 +77,7 @@ private:
     };
     bool isLong(qsizetype line) const { return text_.lineLength(line) >= longLine; }
     Window shownPiece(qsizetype line) const;
+    Window widened(qsizetype line, Window shown) const;
     Row &rowFor(qsizetype line);
     const Row *rowHolding(qsizetype line, qsizetype column);
     std::unique_ptr<QTextLayout> layOut(qsizetype line, Window window) const;

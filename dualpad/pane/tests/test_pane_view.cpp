@@ -601,8 +601,8 @@ void TestPaneView::editsAndMovesShowAsTheTextPaintedAfresh_data() {
     QTest::newRow("typing at a line's end") << lines << qsizetype(6) << "A B Backspace C";
     QTest::newRow("a line broken") << lines << qsizetype(3) << "Return X Return";
     QTest::newRow("lines joined") << lines << qsizetype(14) << "Backspace Backspace Delete";
-    QTest::newRow("the last lines joined") << lines << qsizetype(lines.size() - 7)
-                                           << "Backspace Ctrl+End Backspace";
+    QTest::newRow("the last lines joined")
+        << lines << qsizetype(lines.size() - 7) << "Backspace Ctrl+End Backspace";
     QTest::newRow("an undo and a redo elsewhere")
         << lines << qsizetype(0) << "Return Z Ctrl+End Ctrl+Z Ctrl+Shift+Z Ctrl+Z";
     QTest::newRow("a selection over lines typed over")
@@ -611,6 +611,12 @@ void TestPaneView::editsAndMovesShowAsTheTextPaintedAfresh_data() {
         << lines << qsizetype(10) << "Down Right Shift+Down Shift+Up Shift+Up Left Up";
     QTest::newRow("typing on a long line")
         << withLong << qsizetype(longStart() + 40) << "X Y Return Backspace Home Z";
+    QTest::newRow("typing at the view's right edge")
+        << withLong << qsizetype(longStart() + 30) << "X Y Z X Y Z X Y Z Down Up";
+    QTest::newRow("the view scrolled down and up")
+        << lines << qsizetype(0) << "Ctrl+End Up A PgUp Up B Ctrl+Home Down Shift+Up";
+    QTest::newRow("the view scrolled sideways")
+        << withLong << qsizetype(longStart()) << "End Left Left Return Backspace Home Right";
 }
 
 // What shows after each key, where only what a key changed is painted again, is what a pane
