@@ -29,8 +29,9 @@
 //                          of Left, Up, Home, Ctrl+Home and a click, each right after select all,
 //                          Delete and its undo again; until painted
 //   shapesbench serve FILE [qt]             shows the file, the caret at its end, in the editor
-//                          window, or with qt in a window of two of Qt's own text panes, the left
-//                          one holding the same text, the caret not blinking; prints
+//                          window, or with qt in a window of Qt's own text panes where the
+//                          editor's panes show, the left one holding the same text, not wrapping;
+//                          the caret not blinking; prints
 //                          "ready <window id>" once quiet, for key_probe to type into
 // The pane is driven through the keys, the mouse and its input-method queries only (the caret,
 // the anchor, the caret's rectangle and the text around it), so that this measures any pane that
@@ -50,9 +51,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -365,19 +364,26 @@ int serve(const QString &file, bool qtPane) {
     if (!read.failure.isEmpty())
         qFatal("could not read %s", qPrintable(file));
     QWidget qtWindow;
-    auto *qtText = new QPlainTextEdit;
     QWidget *shown = &window;
     QWidget *typed = pane;
     if (qtPane) {
-        auto *layout = new QHBoxLayout(&qtWindow);
-        layout->addWidget(qtText);
-        layout->addWidget(new QPlainTextEdit);
+        // Qt's panes where the editor's show, of the same size.
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
+        qtWindow.setGeometry(window.geometry());
+        for (const Pane *place : window.findChildren<Pane *>()) {
+            auto *text = new QPlainTextEdit(&qtWindow);
+            text->setGeometry(QRect(place->mapTo(&window, QPoint()), place->size()));
+            if (place == pane)
+                typed = text;
+        }
+        window.hide();
+        auto *qtText = static_cast<QPlainTextEdit *>(typed);
         qtText->setFont(pane->font());
         qtText->setLineWrapMode(QPlainTextEdit::NoWrap);
         qtText->setPlainText(ExactText::decode(read.bytes, pane->codePage()).text);
-        qtWindow.setGeometry(qtWindow.screen()->availableGeometry());
         shown = &qtWindow;
-        typed = qtText;
     } else if (!pane->setBytes(read.bytes)) {
         qFatal("could not open %s", qPrintable(file));
     }
