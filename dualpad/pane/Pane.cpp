@@ -801,7 +801,14 @@ void Pane::stepThroughHistory(const std::optional<PaneText::Change> &next,
     const qsizetype removedBytes = bytesIn(next->position, next->position + next->removed);
     const std::optional<PaneText::Change> change = step();
     const qsizetype end = change->position + change->added;
-    sizeBound_ += bytesIn(change->position, end) - removedBytes;
+    if (!sizeIsExact_ && 2 * change->added >= text_.size()) {
+        // What came back is most of the text (the undo of a deletion the pane did not measure,
+        // say): counting the whole of it costs at most twice as much and makes the size exact.
+        sizeBound_ = bytesIn(0, text_.size());
+        sizeIsExact_ = true;
+    } else {
+        sizeBound_ += bytesIn(change->position, end) - removedBytes;
+    }
     afterEdit(*change, end, end);
 }
 
