@@ -25,12 +25,21 @@
 //                          the line above, until the caret is painted there
 //     delete <ms>          select all, then Delete, until painted
 //     undo <ms>            the undo of that until painted
+//     after-undo <ms> <what>  right after that undo, a key at the end of the text; then each
+//                          of Left, Up, Home, Ctrl+Home and a click, each right after select all,
+//                          Delete and its undo again; until painted
+//   shapesbench serve FILE [qt]             shows the file, the caret at its end, in the editor
+//                          window, or with qt in a window of Qt's own text panes where the
+//                          editor's panes show, the left one holding the same text, not wrapping;
+//                          the caret not blinking; prints
+//                          "ready <window id>" once quiet, for key_probe to type into
 // The pane is driven through the keys, the mouse and its input-method queries only (the caret,
 // the anchor, the caret's rectangle and the text around it), so that this measures any pane that
 // keeps the window's keys.
 #include "ApplicationSetup.h"
 #include "CodePage.h"
 #include "EditorTextFile.h"
+#include "ExactText.h"
 #include "PaintCounter.h"
 #include "Pane.h"
 #include "ProcessFigures.h"
@@ -42,6 +51,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -283,6 +293,8 @@ double clickFarAlong(const Measurement &measurement, const QAbstractScrollArea *
         QPoint(pane->viewport()->width() / 2, above >= 0 ? above : caret.center().y()));
 }
 
+void afterUndo(const Measurement &measurement, const QAbstractScrollArea *pane);
+
 int measure(const QString &file) {
     TForm1 window;
     window.show();
@@ -315,8 +327,80 @@ int measure(const QString &file) {
     if (selected >= 0 && deleted >= 0)
         print("delete", selected + deleted);
     printShown("undo", measurement.key(Qt::Key_Z, Qt::ControlModifier));
+    afterUndo(measurement, pane);
     pane->setModified(false);
     return 0;
+}
+
+// Right after the undo of a deletion of the whole text: a key at the end of the text, each caret
+// move from there and a click, each after an undo of its own.
+void afterUndo(const Measurement &measurement, const QAbstractScrollArea *pane) {
+    const auto deleteAndUndo = [&measurement] {
+        measurement.key(Qt::Key_A, Qt::ControlModifier);
+        measurement.key(Qt::Key_Delete);
+        measurement.key(Qt::Key_Z, Qt::ControlModifier);
+    };
+    printShown("after-undo", measurement.key(Qt::Key_A), QStringLiteral("key"));
+    const std::pair<const char *, std::pair<int, Qt::KeyboardModifiers>> moves[] = {
+        {"Left", {Qt::Key_Left, {}}},
+        {"Up", {Qt::Key_Up, {}}},
+        {"Home", {Qt::Key_Home, {}}},
+        {"Ctrl+Home", {Qt::Key_Home, Qt::ControlModifier}},
+    };
+    for (const auto &[name, key] : moves) {
+        deleteAndUndo();
+        printShown("after-undo", measurement.key(key.first, key.second), QString::fromLatin1(name));
+    }
+    deleteAndUndo();
+    printShown("after-undo", clickFarAlong(measurement, pane), QStringLiteral("click"));
+}
+
+// The window typed into from outside; the caret does not blink, so that every paint is a key's.
+int serve(const QString &file, bool qtPane) {
+    QApplication::setCursorFlashTime(0);
+    TForm1 window;
+    auto *pane = window.findChild<Pane *>(QStringLiteral("Memo1"));
+    const auto read = EditorTextFile::read(file, pane->codePage());
+    if (!read.failure.isEmpty())
+        qFatal("could not read %s", qPrintable(file));
+    QWidget qtWindow;
+    QWidget *shown = &window;
+    QWidget *typed = pane;
+    if (qtPane) {
+        // Qt's panes where the editor's show, of the same size.
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
+        qtWindow.setGeometry(window.geometry());
+        for (const Pane *place : window.findChildren<Pane *>()) {
+            auto *text = new QPlainTextEdit(&qtWindow);
+            text->setGeometry(QRect(place->mapTo(&window, QPoint()), place->size()));
+            if (place == pane)
+                typed = text;
+        }
+        window.hide();
+        auto *qtText = static_cast<QPlainTextEdit *>(typed);
+        qtText->setFont(pane->font());
+        qtText->setLineWrapMode(QPlainTextEdit::NoWrap);
+        qtText->setPlainText(ExactText::decode(read.bytes, pane->codePage()).text);
+        shown = &qtWindow;
+    } else if (!pane->setBytes(read.bytes)) {
+        qFatal("could not open %s", qPrintable(file));
+    }
+    shown->show();
+    if (!QTest::qWaitForWindowExposed(shown))
+        return 1;
+    shown->activateWindow();
+    if (!QTest::qWaitForWindowActive(shown))
+        qWarning("the window did not become active");
+    typed->setFocus();
+    QTest::keyClick(typed, Qt::Key_End, Qt::ControlModifier);
+    QElapsedTimer timer;
+    timer.start();
+    untilQuiet(timer);
+    std::printf("ready %llu\n", static_cast<unsigned long long>(shown->winId()));
+    std::fflush(stdout);
+    return QApplication::exec();
 }
 
 int generate(const QString &file, const QString &shape, qint64 size) {
@@ -338,6 +422,9 @@ int main(int argc, char **argv) {
         return generate(arguments[2], arguments[3], arguments[4].toLongLong());
     if (arguments.value(1) == "measure" && arguments.size() == 3)
         return measure(arguments[2]);
-    std::fprintf(stderr, "usage: %s generate FILE SHAPE BYTES | measure FILE\n", argv[0]);
+    if (arguments.value(1) == "serve" && (arguments.size() == 3 || arguments.value(3) == "qt"))
+        return serve(arguments[2], arguments.size() == 4);
+    std::fprintf(stderr, "usage: %s generate FILE SHAPE BYTES | measure FILE | serve FILE [qt]\n",
+                 argv[0]);
     return 2;
 }

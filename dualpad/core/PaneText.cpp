@@ -115,6 +115,7 @@ void PaneText::refreshFrom(std::size_t index) {
         chunkStarts_[at] = at == 0 ? 0 : chunkStarts_[at - 1] + chunks_[at - 1].text.size();
         breaksBefore_[at] = at == 0 ? 0 : breaksBefore_[at - 1] + chunks_[at - 1].breaks;
     }
+    mark_ = {};
     widest_.reset();
 }
 
@@ -172,6 +173,12 @@ qsizetype PaneText::lineOf(qsizetype position) const {
     const std::size_t index = chunkAt(position);
     const QString &text = chunks_[index].text;
     const qsizetype offset = position - chunkStarts_[index];
+    if (mark_.line >= 0 && mark_.chunk == index) {
+        const auto mark = text.cbegin() + mark_.breakAt;
+        return offset > mark_.breakAt
+                   ? mark_.line + std::count(mark + 1, text.cbegin() + offset, u'\n')
+                   : mark_.line - 1 - std::count(text.cbegin() + offset, mark, u'\n');
+    }
     return breaksBefore_[index] + std::count(text.cbegin(), text.cbegin() + offset, u'\n');
 }
 
@@ -181,13 +188,34 @@ qsizetype PaneText::lineStart(qsizetype line) const {
     // The chunk that holds the line's break before it: the last one with fewer breaks before it.
     const auto after = std::lower_bound(breaksBefore_.cbegin(), breaksBefore_.cend(), line);
     const std::size_t index = std::size_t(after - breaksBefore_.cbegin() - 1);
-    qsizetype breaks = line - breaksBefore_[index];
     const QString &text = chunks_[index].text;
-    for (qsizetype at = 0; at < text.size(); ++at) {
+    qsizetype breaks = line - breaksBefore_[index];
+    qsizetype at = 0;
+    if (mark_.line >= 0 && mark_.chunk == index) {
+        // Counted from the mark's break, forwards or backwards.
+        qsizetype markBreaks = mark_.line - breaksBefore_[index];
+        if (markBreaks == breaks)
+            return chunkStarts_[index] + mark_.breakAt + 1;
+        if (markBreaks > breaks) {
+            for (at = mark_.breakAt - 1; at >= 0; --at) {
+                if (text[at] == u'\n' && --markBreaks == breaks)
+                    return markLine(line, index, at);
+            }
+            return size();
+        }
+        breaks -= markBreaks;
+        at = mark_.breakAt + 1;
+    }
+    for (; at < text.size(); ++at) {
         if (text[at] == u'\n' && --breaks == 0)
-            return chunkStarts_[index] + at + 1;
+            return markLine(line, index, at);
     }
     return size();
+}
+
+qsizetype PaneText::markLine(qsizetype line, std::size_t chunk, qsizetype breakAt) const {
+    mark_ = {line, chunk, breakAt};
+    return chunkStarts_[chunk] + breakAt + 1;
 }
 
 qsizetype PaneText::lineLength(qsizetype line) const {

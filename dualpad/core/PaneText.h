@@ -126,6 +126,7 @@ private:
     void measure(Chunk &chunk) const;
     void refreshFrom(std::size_t index);
     std::size_t chunkAt(qsizetype position) const;
+    qsizetype markLine(qsizetype line, std::size_t chunk, qsizetype breakAt) const;
     double widthOf(QStringView units) const;
     QList<Span> apply(qsizetype position, qsizetype removed, const QString &inserted,
                       const QList<Span> &spans);
@@ -140,6 +141,15 @@ private:
     std::vector<Chunk> chunks_;
     std::vector<qsizetype> chunkStarts_;  // the position of each chunk's first unit
     std::vector<qsizetype> breaksBefore_; // the line breaks before each chunk
+    // The line last found and the place in its chunk of the break before it: a pane asks for the
+    // lines it shows one after another, and a line near that one is counted from there rather
+    // than from its chunk's start. Any change of the text forgets it.
+    struct LineMark {
+        qsizetype line = -1;
+        std::size_t chunk = 0;
+        qsizetype breakAt = 0;
+    };
+    mutable LineMark mark_;
     std::vector<Step> undoSteps_;
     std::vector<Step> redoSteps_;
     std::shared_ptr<CharacterWidths> widths_;

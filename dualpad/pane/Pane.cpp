@@ -314,7 +314,13 @@ void Pane::placeCaret(qsizetype anchor, qsizetype position) {
     position_ = position;
     text_.closeStep();
     noteCaretChange(oldAnchor, oldPosition);
-    caretMoved();
+    // The caret's old and new places are painted again, and the lines whose selection changed.
+    QRegion changed = QRegion(caretPainted_) + cursorRect();
+    if (oldAnchor != oldPosition || hasSelection()) {
+        const auto [low, high] = std::minmax({oldAnchor, oldPosition, anchor_, position_});
+        changed += linesRect(text_.lineOf(low), text_.lineOf(high));
+    }
+    caretMoved(changed);
 }
 
 // The place before (direction -1) or after (+1) the character whose two halves the position
@@ -372,12 +378,17 @@ void Pane::pastePrimarySelectionAt(const QPoint &viewportPoint) {
 
 // The caret shows at once wherever it went, and the input method learns where it is.
 void Pane::caretMoved() {
+    caretMoved(viewport()->rect());
+}
+
+// The same where only the changed part of the view needs painting again.
+void Pane::caretMoved(const QRegion &changed) {
     if (hasFocus()) {
         caretShown_ = true;
         restartBlink();
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     }
-    viewport()->update();
+    viewport()->update(changed);
 }
 
 void Pane::restartBlink() {
@@ -533,6 +544,16 @@ QRect Pane::caretRectAt(qsizetype line, double x) const {
                  std::max(1, cursorWidth()), layout_.lineHeight());
 }
 
+// The rows of the lines first to last that show, across the view.
+QRect Pane::linesRect(qsizetype first, qsizetype last) const {
+    const qsizetype top = std::max(first, firstShownLine());
+    const qsizetype bottom = std::min(last, firstShownLine() + linesThatFit());
+    if (top > bottom)
+        return {};
+    return QRect(0, int(lineTop(top)), viewport()->width(),
+                 int(bottom - top + 1) * layout_.lineHeight());
+}
+
 QRect Pane::cursorRect() const {
     return caretRectAt(text_.lineOf(position_), caretX());
 }
@@ -602,11 +623,28 @@ void Pane::updateShownWidth() {
     layout_.setShownWidth(horizontalScrollBar()->value() - margin, viewport()->width());
 }
 
-void Pane::scrollContentsBy(int, int) {
+// What showed moves with the view, and only what comes into it is painted, with the margin above
+// the first line, which a line moved up would cover.
+void Pane::scrollContentsBy(int dx, int dy) {
     updateShownWidth();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImAnchorRectangle);
-    viewport()->update();
+    if (std::abs(dy) > linesThatFit() || std::abs(dx) > viewport()->width()) {
+        viewport()->update();
+        return;
+    }
+    const int down = dy * layout_.lineHeight();
+    viewport()->scroll(dx, down);
+    caretPainted_.translate(dx, down);
+    viewport()->update(0, 0, viewport()->width(), margin);
+    if (dy == 0)
+        return;
+    // A line's glyphs reach into the rows beside it, which may have moved without it: the lines at
+    // the seam and the top one are painted again.
+    const qsizetype first = firstShownLine();
+    const int seamY = dy > 0 ? down : viewport()->height() + down;
+    const qsizetype seam = first + (seamY - margin) / layout_.lineHeight();
+    viewport()->update(QRegion(linesRect(seam - 1, seam + 1)) + linesRect(first, first));
 }
 
 void Pane::resizeEvent(QResizeEvent *event) {
@@ -627,11 +665,14 @@ void Pane::paintEvent(QPaintEvent *event) {
     painter.setPen(palette().color(group, QPalette::Text));
     const int height = layout_.lineHeight();
     const qsizetype first = firstShownLine();
-    const qsizetype from = first + std::max(0, (clip.top() - margin) / height);
+    // A line's glyphs may reach into the rows beside it: those lines are painted too.
+    const qsizetype from = first + std::max(0, (clip.top() - margin) / height - 1);
     const qsizetype to =
-        std::min(text_.lineCount() - 1, first + std::max(0, (clip.bottom() - margin) / height));
+        std::min(text_.lineCount() - 1, first + std::max(0, (clip.bottom() - margin) / height + 1));
     const QPointF origin(margin - horizontalScrollBar()->value(), 0);
     for (qsizetype line = from; line <= to; ++line) {
+        if (!event->region().intersects(linesRect(line - 1, line + 1)))
+            continue;
         const qsizetype start = text_.lineStart(line);
         const qsizetype length = text_.lineLength(line);
         std::optional<PaneLayout::Selection> selection;
@@ -645,8 +686,10 @@ void Pane::paintEvent(QPaintEvent *event) {
     const QColor caretColor = palette().color(group, QPalette::Text);
     if (dropPosition_ >= 0)
         painter.fillRect(rectOf(dropPosition_), caretColor);
-    else if (caretShown_ && hasFocus() && preeditCursorShown_)
-        painter.fillRect(cursorRect(), caretColor);
+    else if (caretShown_ && hasFocus() && preeditCursorShown_) {
+        caretPainted_ = cursorRect();
+        painter.fillRect(caretPainted_, caretColor);
+    }
 }
 
 // Editing
@@ -761,14 +804,23 @@ void Pane::afterEdit(const PaneText::Change &change, qsizetype anchor, qsizetype
     goalX_ = -1;
     followEdit(clickedWord_, change);
     followEdit(clickedLine_, change);
-    layout_.clear();
+    const qsizetype addedLines = layout_.edited(change);
     widest_ = text_.widestLine();
     emit contentsChange(change.position, change.removed, change.added);
     emit textChanged();
     setModified(true);
     noteCaretChange(oldAnchor, oldPosition);
     ensureCursorVisible();
-    caretMoved();
+    // The lines the edit changed are painted again, and where it added or took away lines, all
+    // those after them; a selection the edit ended may have been anywhere.
+    if (oldAnchor != oldPosition) {
+        caretMoved();
+        return;
+    }
+    const qsizetype first = text_.lineOf(change.position);
+    const qsizetype last = addedLines == 0 ? text_.lineOf(change.position + change.added)
+                                           : std::numeric_limits<qsizetype>::max();
+    caretMoved(QRegion(linesRect(first, last)) + caretPainted_ + cursorRect());
 }
 
 void Pane::insertPlainText(const QString &text) {
@@ -788,7 +840,15 @@ void Pane::stepThroughHistory(const std::optional<PaneText::Change> &next,
         const std::optional<PaneText::Change> change = step();
         const qsizetype end = change->position + change->added;
         try {
-            sizeBound_ += bytesIn(change->position, end) - removedBytes;
+            if (!sizeIsExact_ && 2 * change->added >= text_.size()) {
+                // What came back is most of the text (the undo of a deletion the pane did not
+                // measure, say): counting the whole of it costs at most twice as much and makes
+                // the size exact.
+                sizeBound_ = bytesIn(0, text_.size());
+                sizeIsExact_ = true;
+            } else {
+                sizeBound_ += bytesIn(change->position, end) - removedBytes;
+            }
         } catch (const std::bad_alloc &) {
             // The step is made; its size is counted with the whole text when it matters.
             sizeBound_ = std::numeric_limits<qsizetype>::max() / 4;

@@ -178,6 +178,7 @@ private:
     double lineTop(qsizetype line) const;
     double caretX() const;
     QRect caretRectAt(qsizetype line, double x) const;
+    QRect linesRect(qsizetype first, qsizetype last) const;
     PaneLayout::Window surroundingWindow() const;
     QPalette::ColorGroup colorGroup() const;
     int cursorWidth() const;
@@ -188,6 +189,7 @@ private:
     qsizetype offPairMiddle(qsizetype position, int direction) const;
     void noteCaretChange(qsizetype oldAnchor, qsizetype oldPosition);
     void caretMoved();
+    void caretMoved(const QRegion &changed);
     void restartBlink();
     void endComposition();
     void dropComposition();
@@ -238,6 +240,8 @@ private:
     double goalX_ = -1;
     QBasicTimer blinkTimer_;
     bool caretShown_ = false;
+    // Where the caret was last painted, to be painted over when it moves.
+    QRect caretPainted_;
     int preeditCursor_ = 0;
     bool preeditCursorShown_ = true;
     Press press_ = Press::None;

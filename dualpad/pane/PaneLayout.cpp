@@ -80,6 +80,32 @@ void PaneLayout::setPreedit(qsizetype position, const QString &preedit,
 
 void PaneLayout::clear() {
     rows_.clear();
+    lineCount_ = text_.lineCount();
+}
+
+qsizetype PaneLayout::edited(const PaneText::Change &change) {
+    const qsizetype shift = text_.lineCount() - lineCount_;
+    lineCount_ = text_.lineCount();
+    const qsizetype first = text_.lineOf(change.position);
+    // The last line the edit touched, numbered as before it.
+    const qsizetype last = text_.lineOf(change.position + change.added) - shift;
+    const auto touched = [&](const auto &entry) {
+        return entry.first >= first && entry.first <= last;
+    };
+    if (shift == 0) {
+        std::erase_if(rows_, touched);
+        return 0;
+    }
+    std::unordered_map<qsizetype, Row> kept;
+    kept.reserve(rows_.size());
+    for (auto &[line, row] : rows_) {
+        if (line < first)
+            kept.emplace(line, std::move(row));
+        else if (line > last)
+            kept.emplace(line + shift, std::move(row));
+    }
+    rows_ = std::move(kept);
+    return shift;
 }
 
 PaneLayout::Window PaneLayout::windowAround(qsizetype line, qsizetype first, qsizetype end) const {
@@ -100,6 +126,14 @@ PaneLayout::Window PaneLayout::shownPiece(qsizetype line) const {
     return windowAround(line, first, std::min(end, std::max<qsizetype>(first, 0) + largestPiece));
 }
 
+// A long line's piece is laid out a little wider than what shows, so that the view can move some
+// way sideways, as it does with each key typed at the pane's edge, before it is laid out again.
+PaneLayout::Window PaneLayout::widened(qsizetype line, Window shown) const {
+    const qsizetype length = shown.end - shown.first;
+    const qsizetype slack = std::clamp<qsizetype>(length / 4, 0, (largestPiece - length) / 2);
+    return windowAround(line, shown.first - slack, shown.end + slack);
+}
+
 PaneLayout::Row &PaneLayout::rowFor(qsizetype line) {
     const Window wanted = isLong(line) ? shownPiece(line) : Window{0, text_.lineLength(line)};
     if (auto kept = rows_.find(line); kept != rows_.end()) {
@@ -109,11 +143,12 @@ PaneLayout::Row &PaneLayout::rowFor(qsizetype line) {
     }
     if (rows_.size() >= cachedRows)
         rows_.clear();
+    const Window laidOut = isLong(line) ? widened(line, wanted) : wanted;
     Row &row = rows_[line];
-    row.firstColumn = wanted.first;
-    row.endColumn = wanted.end;
-    row.x = wanted.first == 0 ? 0 : text_.widthTo(line, wanted.first);
-    row.layout = layOut(line, wanted);
+    row.firstColumn = laidOut.first;
+    row.endColumn = laidOut.end;
+    row.x = laidOut.first == 0 ? 0 : text_.widthTo(line, laidOut.first);
+    row.layout = layOut(line, laidOut);
     return row;
 }
 

@@ -11,8 +11,8 @@
 class QPainter;
 
 // The geometry of a pane's lines and their painting. Lines are never wrapped and all of the same
-// height. A line is laid out only when it is painted or a place on it is looked for, and the
-// layouts are kept in a small cache until the text, the font or the composition changes. A long
+// height. A line is laid out only when it is painted or a place on it is looked for, and its
+// layout is kept in a small cache until its text, the font or the composition on it changes. A long
 // line is laid out only as far as it shows, placed where the widths of the units before it end;
 // places on it outside that piece come from those widths.
 //
@@ -32,8 +32,12 @@ public:
     // (positions within the composition).
     void setPreedit(qsizetype position, const QString &preedit,
                     const QList<QTextLayout::FormatRange> &formats);
-    // The text changed: every layout kept is dropped.
+    // The whole text changed: every layout kept is dropped.
     void clear();
+    // An edit changed the text: the layouts of the lines it touched are dropped, and those of the
+    // lines after it follow them to their new numbers. Returns the lines it added (negative where
+    // it took lines away).
+    qsizetype edited(const PaneText::Change &change);
 
     double xOf(qsizetype line, qsizetype column);
     // Where the caret shows inside the composition at the column, cursor units into it.
@@ -73,6 +77,7 @@ private:
     };
     bool isLong(qsizetype line) const { return text_.lineLength(line) >= longLine; }
     Window shownPiece(qsizetype line) const;
+    Window widened(qsizetype line, Window shown) const;
     Row &rowFor(qsizetype line);
     const Row *rowHolding(qsizetype line, qsizetype column);
     std::unique_ptr<QTextLayout> layOut(qsizetype line, Window window) const;
@@ -92,4 +97,6 @@ private:
     QString preedit_;
     QList<QTextLayout::FormatRange> preeditFormats_;
     std::unordered_map<qsizetype, Row> rows_;
+    // The lines of the text the rows were laid out for.
+    qsizetype lineCount_ = 1;
 };

@@ -57,7 +57,8 @@ QList<Span> randomSpans(QRandomGenerator &random, const QString &text) {
 }
 
 // Compares everything the text answers with the model: the whole text, and its lines, all of them
-// in a short text, else the first, the last and some between.
+// in a short text, else the first, the last and some between, looked up from the first line to the
+// last and back again (a line is found from the one found before).
 QString differences(const PaneText &text, const Model &model) {
     if (text.size() != model.text.size() || text.toString() != model.text)
         return QStringLiteral("text differs");
@@ -67,16 +68,26 @@ QString differences(const PaneText &text, const Model &model) {
     if (text.lineCount() != lines.size())
         return QStringLiteral("line count %1, not %2").arg(text.lineCount()).arg(lines.size());
     const qsizetype step = std::max<qsizetype>(1, lines.size() / 64);
+    QList<qsizetype> starts;
     qsizetype start = 0;
     double widest = 0;
     for (qsizetype line = 0; line < lines.size(); ++line) {
-        const bool checked = line % step == 0 || line == lines.size() - 1;
-        if (checked && (text.lineStart(line) != start || text.lineLength(line) != lines[line].size() ||
-                        text.lineOf(start) != line ||
-                        text.lineOf(start + lines[line].size()) != line))
-            return QStringLiteral("line %1 differs").arg(line);
+        starts.append(start);
         widest = std::max(widest, double(lines[line].size()));
         start += lines[line].size() + 1;
+    }
+    const auto lineDiffers = [&](qsizetype line) {
+        return text.lineStart(line) != starts[line] || text.lineLength(line) != lines[line].size() ||
+               text.lineOf(starts[line]) != line ||
+               text.lineOf(starts[line] + lines[line].size()) != line;
+    };
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if ((line % step == 0 || line == lines.size() - 1) && lineDiffers(line))
+            return QStringLiteral("line %1 differs").arg(line);
+    }
+    for (qsizetype line = lines.size() - 1; line >= 0; --line) {
+        if ((line % step == 0 || line == lines.size() - 1) && lineDiffers(line))
+            return QStringLiteral("line %1 differs, looked up backwards").arg(line);
     }
     if (text.widestLine() != widest)
         return QStringLiteral("widest line %1, not %2").arg(text.widestLine()).arg(widest);

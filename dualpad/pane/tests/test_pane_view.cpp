@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +96,8 @@ private slots:
     void caretStepsGoOverAPairThatGraphemeRulesPart();
     void undoTakesBackWhatWasTypedInARow_data();
     void undoTakesBackWhatWasTypedInARow();
+    void editsAndMovesShowAsTheTextPaintedAfresh_data();
+    void editsAndMovesShowAsTheTextPaintedAfresh();
 };
 
 void TestPaneView::keysMoveTheCaret_data() {
@@ -651,6 +654,71 @@ void TestPaneView::undoTakesBackWhatWasTypedInARow() {
     pressKeys(pane, keys);
     pane.undo();
     QCOMPARE(pane.toPlainText(), afterOneUndo);
+}
+
+void TestPaneView::editsAndMovesShowAsTheTextPaintedAfresh_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<QString>("keys");
+    const QString lines = numberedLines(30);
+    const QString withLong = shortLine + u'\n' + longLine() + u'\n' + lastLine;
+    QTest::newRow("typing at a line's end") << lines << qsizetype(6) << "A B Backspace C";
+    QTest::newRow("a line broken") << lines << qsizetype(3) << "Return X Return";
+    QTest::newRow("lines joined") << lines << qsizetype(14) << "Backspace Backspace Delete";
+    QTest::newRow("the last lines joined")
+        << lines << qsizetype(lines.size() - 7) << "Backspace Ctrl+End Backspace";
+    QTest::newRow("an undo and a redo elsewhere")
+        << lines << qsizetype(0) << "Return Z Ctrl+End Ctrl+Z Ctrl+Shift+Z Ctrl+Z";
+    QTest::newRow("a selection over lines typed over")
+        << lines << qsizetype(10) << "Shift+Down Shift+Down Q";
+    QTest::newRow("moves with and without a selection")
+        << lines << qsizetype(10) << "Down Right Shift+Down Shift+Up Shift+Up Left Up";
+    QTest::newRow("typing on a long line")
+        << withLong << qsizetype(longStart() + 40) << "X Y Return Backspace Home Z";
+    QTest::newRow("typing at the view's right edge")
+        << withLong << qsizetype(longStart() + 30) << "X Y Z X Y Z X Y Z Down Up";
+    QTest::newRow("the view scrolled down and up")
+        << lines << qsizetype(0) << "Ctrl+End Up A PgUp Up B Ctrl+Home Down Shift+Up";
+    QTest::newRow("the view scrolled sideways")
+        << withLong << qsizetype(longStart()) << "End Left Left Return Backspace Home Right";
+}
+
+// What shows after each key, where only what a key changed is painted again, is what a pane
+// given the same text anew paints whole.
+void TestPaneView::editsAndMovesShowAsTheTextPaintedAfresh() {
+    QFETCH(QString, text);
+    QFETCH(qsizetype, position);
+    QFETCH(QString, keys);
+    // A blink would paint the caret's place between the keys.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    ShownPane shown(text);
+    Pane &pane = shown.pane;
+    pane.setCursorPosition(position);
+    QCoreApplication::processEvents();
+    for (const QString &key : keys.split(u' ')) {
+        pressKeys(pane, key);
+        QCoreApplication::processEvents();
+    }
+    const QPoint corner = pane.viewport()->mapTo(&pane, QPoint());
+    const QImage onScreen = pane.screen()
+                                ->grabWindow(pane.winId(), corner.x(), corner.y(),
+                                             pane.viewport()->width(), pane.viewport()->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(onScreen, pane.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    // Without the focus, the pane and one given its text anew paint alike.
+    Pane afresh;
+    afresh.resize(pane.size());
+    afresh.setPlainText(pane.toPlainText());
+    afresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&afresh));
+    afresh.setSelection(pane.anchorPosition(), pane.cursorPosition());
+    afresh.verticalScrollBar()->setValue(pane.verticalScrollBar()->value());
+    afresh.horizontalScrollBar()->setValue(pane.horizontalScrollBar()->value());
+    pane.clearFocus();
+    QCOMPARE(pane.viewport()->grab().toImage(), afresh.viewport()->grab().toImage());
+    QApplication::setCursorFlashTime(flashTime);
 }
 
 QTEST_MAIN(TestPaneView)
