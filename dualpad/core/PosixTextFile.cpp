@@ -292,7 +292,7 @@ Failure write(const QString &path, const QByteArray &bytes) {
     bool readable = false;
     const Descriptor file = openExisting(*at, readable);
     if (!file.isOpen() || !statusOf(file, status) || !writable(status.st_mode) ||
-        ::isatty(file.get()))
+        systemCalls().isatty(file.get()))
         return Failure::CannotCreate;
     if (!S_ISREG(status.st_mode))
         return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))

@@ -42,7 +42,7 @@ Descriptor openFolder() {
     struct stat status {};
     if (!folder.isOpen() ||
         retried([&] { return systemCalls().fstat(folder.get(), &status); }) != 0 ||
-        status.st_uid != ::geteuid())
+        status.st_uid != systemCalls().geteuid())
         return {};
     if ((status.st_mode & 07777) != folderMode &&
         retried([&] { return systemCalls().fchmod(folder.get(), folderMode); }) != 0)

@@ -38,6 +38,9 @@ const SystemCalls SystemCalls::real{
     ::unlinkat,
     ::flock,
     ::close,
+    ::isatty,
+    ::geteuid,
+    ::sysconf,
 };
 
 SystemCalls &systemCalls() {

@@ -39,6 +39,9 @@ struct SystemCalls {
     int (*unlinkat)(int folder, const char *name, int flags);
     int (*flock)(int descriptor, int operation);
     int (*close)(int descriptor);
+    int (*isatty)(int descriptor);
+    uid_t (*geteuid)();
+    long (*sysconf)(int name);
 
     // The system's own calls.
     static const SystemCalls real;
