@@ -68,21 +68,28 @@ public:
         program_.waitForFinished();
     }
 
-    // Starts it and focuses its window; returns whether the window showed.
+    // Starts it and focuses its window; returns whether the window showed. The X server here
+    // refuses a connection now and then (xdotool's too): a program that could not reach it is
+    // started again, once.
     bool start() {
-        program_.start(QStringLiteral(PROGRAM_PATH), {});
-        if (!program_.waitForStarted())
-            return false;
-        const QString id = QString::number(pid());
-        const bool shown = QTest::qWaitFor(
-            [&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            program_.start(QStringLiteral(PROGRAM_PATH), {});
+            if (!program_.waitForStarted())
+                return false;
+            const QString id = QString::number(pid());
+            const auto shownOrEnded = [&] {
                 window_ = xdotool({"search", "--onlyvisible", "--pid", id}).section('\n', 0, 0);
-                return !window_.isEmpty();
-            },
-            10000);
-        if (shown)
-            focus();
-        return shown;
+                return !window_.isEmpty() || !isRunning();
+            };
+            if (QTest::qWaitFor(shownOrEnded, 10000) && !window_.isEmpty()) {
+                focus();
+                return true;
+            }
+            if (isRunning() ||
+                !program_.readAllStandardError().contains("could not connect to display"))
+                return false;
+        }
+        return false;
     }
     // Nothing gives the window the focus back after a dialog without a window manager.
     void focus() { xdotool({"windowfocus", "--sync", window_}); }
