@@ -317,7 +317,7 @@ Attempt writeOnce(const QString &path, const QByteArray &bytes) {
     const Descriptor file = openExisting(*at, readable);
     if (!file.isOpen())
         return errno == ENOENT ? Attempt() : Failure::CannotCreate;
-    if (!statusOf(file, status) || !writable(status.st_mode) || ::isatty(file.get()))
+    if (!statusOf(file, status) || !writable(status.st_mode) || systemCalls().isatty(file.get()))
         return Failure::CannotCreate;
     if (!S_ISREG(status.st_mode))
         return writeWhole(file.get(), bytes.constData(), size_t(bytes.size()))

@@ -50,7 +50,7 @@ std::optional<QByteArray> linkText(const Descriptor &folder, const QByteArray &n
 // the running user's own, so that root started with a user's HOME neither makes nor changes
 // anything of that user's, nor follows a link the user set.
 Descriptor openFolderAt(const QByteArray &path) {
-    const uid_t user = ::geteuid();
+    const uid_t user = systemCalls().geteuid();
     const auto trusted = [&](uid_t owner) { return owner == user || owner == 0; };
     QList<QByteArray> parts = path.split('/'); // the first empty: the path starts at the root
     Descriptor at;
@@ -196,7 +196,7 @@ QList<QByteArray> folderPaths() {
     const QByteArray home = qgetenv("HOME");
     if (home.startsWith('/'))
         paths << home + "/.local/state/dualpad";
-    if (const passwd *account = ::getpwuid(::geteuid()); account && account->pw_dir[0] == '/')
+    if (const passwd *account = ::getpwuid(systemCalls().geteuid()); account && account->pw_dir[0] == '/')
         paths << QByteArray(account->pw_dir) + "/.local/state/dualpad";
     return paths;
 }

@@ -9,7 +9,7 @@ namespace {
 
 // The most links one path may pass through: Linux's limit, where the system does not say.
 int linkLimit() {
-    const long limit = ::sysconf(_SC_SYMLOOP_MAX);
+    const long limit = systemCalls().sysconf(_SC_SYMLOOP_MAX);
     return limit > 0 ? int(limit) : 40;
 }
 

@@ -41,6 +41,9 @@ const SystemCalls SystemCalls::real{
         return ::fcntl(descriptor, command, lock);
     },
     ::close,
+    ::isatty,
+    ::geteuid,
+    ::sysconf,
 };
 
 SystemCalls &systemCalls() {

@@ -42,6 +42,9 @@ struct SystemCalls {
     int (*unlinkat)(int folder, const char *name, int flags);
     int (*fcntl)(int descriptor, int command, struct flock *lock);
     int (*close)(int descriptor);
+    int (*isatty)(int descriptor);
+    uid_t (*geteuid)();
+    long (*sysconf)(int name);
 
     // The system's own calls.
     static const SystemCalls real;

@@ -33,13 +33,22 @@ QString xdotool(const QStringList &arguments) {
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// The titles of the program's shown windows.
-QStringList windowTitles(qint64 pid) {
-    QStringList titles;
-    const QString windows = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
-    for (const QString &window : windows.split('\n', Qt::SkipEmptyParts))
-        titles << xdotool({"getwindowname", window});
-    return titles;
+// The program's shown windows, each by its title.
+QMultiMap<QString, QString> shownWindows(qint64 pid) {
+    QMultiMap<QString, QString> windows;
+    const QString found = xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)});
+    for (const QString &window : found.split('\n', Qt::SkipEmptyParts))
+        windows.insert(xdotool({"getwindowname", window}), window);
+    return windows;
+}
+
+// Whether the window is a dialog: a popup (the list of a file name's completions) takes the
+// program's name as its title too, and shows for a moment after its dialog has gone.
+bool isDialog(const QString &window) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", window, "_NET_WM_WINDOW_TYPE"});
+    xprop.waitForFinished(10000);
+    return xprop.readAllStandardOutput().contains("_NET_WM_WINDOW_TYPE_DIALOG");
 }
 
 bool holds(const QString &path, const QByteArray &bytes) {
@@ -54,6 +63,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
         environment.insert("XDG_STATE_HOME", home.filePath("state"));
+        // One heap for all threads: each thread's heap of its own reserves address space that
+        // the limit counts as taken while it is still free, so that the room left for an open
+        // would be more than it was given, by how many threads happened to have one.
+        environment.insert("MALLOC_ARENA_MAX", "1");
         program_.setProcessEnvironment(environment);
         if (childSetUp)
             program_.setChildProcessModifier(childSetUp);
@@ -63,32 +76,49 @@ public:
         program_.waitForFinished();
     }
 
-    // Starts it and focuses its window; returns whether the window showed.
+    // Starts it and focuses its window; returns whether the window showed. The X server here
+    // refuses a connection now and then (xdotool's too): a program that could not reach it is
+    // started again, once.
     bool start() {
-        program_.start(QStringLiteral(PROGRAM_PATH), {});
-        if (!program_.waitForStarted())
-            return false;
-        const QString id = QString::number(pid());
-        const bool shown = QTest::qWaitFor(
-            [&] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            program_.start(QStringLiteral(PROGRAM_PATH), {});
+            if (!program_.waitForStarted())
+                return false;
+            const QString id = QString::number(pid());
+            const auto shownOrEnded = [&] {
                 window_ = xdotool({"search", "--onlyvisible", "--pid", id}).section('\n', 0, 0);
-                return !window_.isEmpty();
-            },
-            10000);
-        if (shown)
-            focus();
-        return shown;
+                return !window_.isEmpty() || !isRunning();
+            };
+            if (QTest::qWaitFor(shownOrEnded, 10000) && !window_.isEmpty()) {
+                focus();
+                return true;
+            }
+            if (isRunning() ||
+                !program_.readAllStandardError().contains("could not connect to display"))
+                return false;
+        }
+        return false;
     }
     // Nothing gives the window the focus back after a dialog without a window manager.
     void focus() { xdotool({"windowfocus", "--sync", window_}); }
     bool isRunning() const { return program_.state() == QProcess::Running; }
     qint64 pid() const { return program_.processId(); }
-    QStringList titles() const { return windowTitles(pid()); }
+    QStringList titles() const { return shownWindows(pid()).keys(); }
 
+    // Waits for the dialog of the title and gives it the focus, so that no key typed into it
+    // goes to the window it has just blocked; returns whether it showed.
+    bool focusDialog(const QString &title) {
+        QString dialog;
+        if (!QTest::qWaitFor([&] { return !(dialog = shownWindows(pid()).value(title)).isEmpty(); },
+                             10000))
+            return false;
+        xdotool({"windowfocus", "--sync", dialog});
+        return true;
+    }
     // Save As through its dialog, to the path typed; returns whether the dialog showed.
     bool saveAs(const QString &path) {
         xdotool({"key", "alt+l", "a"});
-        if (!QTest::qWaitFor([&] { return titles().contains(u"名前を付けて保存"_qs); }, 10000))
+        if (!focusDialog(u"名前を付けて保存"_qs))
             return false;
         xdotool({"type", "--delay", "10", path});
         xdotool({"key", "Return"});
@@ -112,11 +142,22 @@ public:
         xdotool({"key", "alt+l", "s"});
         return QTest::qWaitFor([&] { return holds(path, marked); }, 30000);
     }
-    // Whether the error box shows over the window, from a program still running.
+    // Whether the error box shows over the window, from a program still running; the box is
+    // given the focus, so that a key closes it.
     bool showsErrorBox(int timeout) {
-        const QStringList windowAndBox{u"ミルフェア"_qs, u"ミルフェア"_qs};
-        return QTest::qWaitFor([&] { return !isRunning() || titles() == windowAndBox; }, timeout) &&
-               isRunning();
+        QString box;
+        const auto shown = [&] {
+            const QMultiMap<QString, QString> windows = shownWindows(pid());
+            QStringList dialogs = windows.values(u"ミルフェア"_qs);
+            dialogs.removeIf([](const QString &window) { return !isDialog(window); });
+            box = dialogs.value(0);
+            return windows.size() == 2 && windows.count(u"ミルフェア"_qs) == 2 &&
+                   dialogs.size() == 1;
+        };
+        if (!QTest::qWaitFor([&] { return !isRunning() || shown(); }, timeout) || !isRunning())
+            return false;
+        xdotool({"windowfocus", "--sync", box});
+        return true;
     }
 
 private:
@@ -175,8 +216,9 @@ void TestSizeLimitXcb::saveOverTheLimitFailsAndTheProgramGoesOn() {
 }
 
 void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
-    // Room for reading the file but not for the pane's text made of it.
-    constexpr qint64 room = qint64(220) * 1024 * 1024;
+    // Room for reading the file (60 MB) but not for the pane's text made of it (two bytes a
+    // character besides the bytes read).
+    constexpr qint64 room = qint64(120) * 1024 * 1024;
 #ifdef __SANITIZE_ADDRESS__
     QSKIP("the sanitizer's allocator ends the program where its memory runs out");
 #endif
@@ -203,13 +245,15 @@ void TestSizeLimitXcb::openPastTheMemoryLeftFailsAndThePaneKeepsItsText() {
     QVERIFY(editor.saveAs(saved));
     QVERIFY(QTest::qWaitFor([&] { return savedHolds("kept"); }, 10000));
 
+    editor.focus();
+    xdotool({"key", "alt+l", "o"});
+    QVERIFY(editor.focusDialog(u"開く"_qs));
+    xdotool({"type", "--delay", "10", large});
+    // The limit set once the dialog and the threads it started are there, so that it leaves the
+    // open alone the room.
     const qint64 used = addressSpace(editor.pid());
     QVERIFY(used > 0);
     QVERIFY(limitAddressSpace(editor.pid(), rlim_t(used + room)));
-    editor.focus();
-    xdotool({"key", "alt+l", "o"});
-    QVERIFY(QTest::qWaitFor([&] { return editor.titles().contains(u"開く"_qs); }, 10000));
-    xdotool({"type", "--delay", "10", large});
     xdotool({"key", "Return"});
 
     QVERIFY(editor.showsErrorBox(20000));

@@ -582,8 +582,10 @@ void TestEditorTextFile::writeKeepsWhatTheTargetIs() {
     }
     QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
     QCOMPARE(after.st_ino == before.st_ino, inPlace);
-    // No temporary file is left behind, and a link stays a link.
+    // No temporary file is left behind, nor a recovery copy, and a link stays a link.
     QCOMPARE(QDir(directory_->path()).entryList(QDir::System | QDir::Files), entries);
+    QCOMPARE(QDir(state_->path() + "/dualpad").entryList(QDir::Files | QDir::Hidden),
+             QStringList());
     QCOMPARE(QFileInfo(file).isSymLink(), target == Target::SymbolicLink);
     if (S_ISREG(before.st_mode))
         QCOMPARE(contents(file), QByteArray("new text"));

@@ -15,15 +15,18 @@
 namespace {
 
 // The fault planted in the table: the call after `callsBefore` others fails with `error`, or
-// ends the process before it is made, as a crash or a kill would.
+// ends the process before it is made, as a crash or a kill would; a later call may fail too.
 struct Fault {
     int callsBefore = -1; // no fault
     int error = 0;
     bool crash = false;
     void (*meddle)() = nullptr; // instead of failing, run before the call, which is then made
+    int laterCallsBefore = -1; // no second failure
+    int laterError = 0;
     int calls = 0;
     QList<int> renames; // which calls were renames
     QList<int> looks;   // which calls looked at a name (fstatat)
+    QStringList order;  // the calls that put bytes on disk or into a file, with the file's path
 };
 Fault fault;
 constexpr int crashedExitCode = 86;
@@ -35,6 +38,11 @@ template <auto Member, auto Other> constexpr bool isCall() {
         return false;
 }
 
+// The path of the file a descriptor stands for; a file without a name ends in " (deleted)".
+template <typename... Rest> QString pathOf(int descriptor, Rest...) {
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+}
+
 template <auto Member> struct Faulty;
 template <typename Result, typename... Arguments, Result (*SystemCalls::*Member)(Arguments...)>
 struct Faulty<Member> {
@@ -43,7 +51,15 @@ struct Faulty<Member> {
             fault.renames << fault.calls;
         if constexpr (isCall<Member, &SystemCalls::fstatat>())
             fault.looks << fault.calls;
-        if (fault.calls++ != fault.callsBefore)
+        if constexpr (isCall<Member, &SystemCalls::fsync>())
+            fault.order << "fsync " + pathOf(arguments...);
+        if constexpr (isCall<Member, &SystemCalls::write>() ||
+                      isCall<Member, &SystemCalls::pwrite>() ||
+                      isCall<Member, &SystemCalls::ftruncate>())
+            fault.order << "write " + pathOf(arguments...);
+        const int call = fault.calls++;
+        const bool fails = call == fault.callsBefore || call == fault.laterCallsBefore;
+        if (!fails)
             return (SystemCalls::real.*Member)(arguments...);
         if (fault.meddle) {
             fault.meddle();
@@ -51,12 +67,17 @@ struct Faulty<Member> {
         }
         if (fault.crash)
             ::_exit(crashedExitCode);
+        // The user's own id cannot fail to come.
+        if constexpr (isCall<Member, &SystemCalls::geteuid>())
+            return (SystemCalls::real.*Member)(arguments...);
         // A failed close has closed the descriptor all the same.
         if constexpr (isCall<Member, &SystemCalls::close>())
             (SystemCalls::real.*Member)(arguments...);
-        errno = fault.error;
+        errno = call == fault.callsBefore ? fault.error : fault.laterError;
         if constexpr (std::is_pointer_v<Result>)
             return nullptr;
+        else if constexpr (isCall<Member, &SystemCalls::isatty>())
+            return 0; // isatty's failure, as for any file that is no terminal
         else
             return Result(-1);
     }
@@ -91,6 +112,9 @@ SystemCalls faultyCalls() {
     calls.unlinkat = Faulty<&SystemCalls::unlinkat>::call;
     calls.fcntl = Faulty<&SystemCalls::fcntl>::call;
     calls.close = Faulty<&SystemCalls::close>::call;
+    calls.isatty = Faulty<&SystemCalls::isatty>::call;
+    calls.geteuid = Faulty<&SystemCalls::geteuid>::call;
+    calls.sysconf = Faulty<&SystemCalls::sysconf>::call;
     return calls;
 }
 
@@ -109,6 +133,12 @@ QMap<QString, QByteArray> filesIn(const QString &folder) {
         files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : "(unreadable)";
     }
     return files;
+}
+
+void put(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // What the file was before a save.
@@ -132,8 +162,9 @@ public:
     }
     QString path() const { return folder_->filePath("a.txt"); }
     QMap<QString, QByteArray> files() const { return filesIn(folder_->path()); }
-    QString copyFolder() const { return state_->path() + "/dualpad"; }
+    QString copyFolder() const { return QDir(state_->path()).canonicalPath() + "/dualpad"; }
     QMap<QString, QByteArray> copies() const { return filesIn(copyFolder()); }
+    QString folder() const { return QDir(folder_->path()).canonicalPath(); }
 
     // The files the save may leave: the old or the new bytes under each name the file has.
     bool holds(const QByteArray &bytes) const {
@@ -151,9 +182,7 @@ public:
 
 private:
     void write(const QString &name, const QByteArray &bytes) {
-        QFile file(folder_->filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        put(folder_->filePath(name), bytes);
     }
     Before before_;
     std::unique_ptr<QTemporaryDir> folder_;
@@ -216,7 +245,9 @@ private slots:
     void everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads_data();
     void everyChangeFromOutsideLeavesTheNewTextWhereTheNameLeads();
     void aDeviceThatTakesNothingFailsTheWrite();
-    void aFolderSwappedAfterResolvingIsNotWrittenIn();
+    void everyFailedCallOfADeviceSaveAloneOrAfterAnotherIsRetriedOrReported();
+    void aPathSwappedAfterResolvingIsNotFollowed_data();
+    void aPathSwappedAfterResolvingIsNotFollowed();
     void aFileThatCannotBeSyncedGetsItsOldBytesBackWithoutACopyLeft();
     void aSaveFinishedByAnotherEditorJustBeforeTheLockIsWhatAFailureLeaves();
     void aFilePutInPlaceFromOutsideIsWhereTheSaveLands_data();
@@ -234,6 +265,9 @@ Fault cleanSave(Before before) {
     const QString failure = EditorTextFile::write(scene.path(), newBytes);
     if (!failure.isEmpty() || !scene.holds(newBytes))
         fault.calls = -1;
+    // The paths as the scene's own: "copies/…" in the folder of the recovery copies.
+    for (QString &call : fault.order)
+        call.replace(scene.copyFolder(), "copies").replace(scene.folder() + '/', QString());
     return fault;
 }
 
@@ -283,6 +317,17 @@ void TestFileFaults::everyCrashLeavesTheOldOrTheNewBytes() {
     const Fault clean = cleanSave(before);
     const int calls = clean.calls;
     QVERIFY(calls > 0);
+    // The process stopped dead leaves what the system took in its memory; the machine stopped
+    // keeps only what is on disk. So the old bytes are on disk in their copy, and its name in its
+    // folder, before the file is written over.
+    const qsizetype overwritten = clean.order.indexOf(QRegularExpression("^write a\\.txt$"));
+    QCOMPARE(overwritten >= 0, before == Before::SecondName);
+    if (overwritten >= 0) {
+        const QStringList first = clean.order.first(overwritten);
+        QVERIFY2(first.indexOf(QRegularExpression("fsync copies/.*")) >= 0 &&
+                     first.contains("fsync copies"),
+                 qPrintable(clean.order.join(", ")));
+    }
     for (int call = 0; call <= calls; ++call) {
         Scene scene(before);
         fault = {call, 0, true};
@@ -410,23 +455,103 @@ void TestFileFaults::aDeviceThatTakesNothingFailsTheWrite() {
     QVERIFY(waited > 0 && waited <= 10000);
 }
 
-// A folder on the way swapped for a link between resolving the path and opening the folder
-// would lead elsewhere: the save is refused rather than written there.
-void TestFileFaults::aFolderSwappedAfterResolvingIsNotWrittenIn() {
-    static QTemporaryDir top;
-    QVERIFY(QDir(top.path()).mkpath("work/inner") && QDir(top.path()).mkpath("elsewhere/inner"));
-    systemCalls().open = [](const char *path, int flags, mode_t mode) {
-        if (QByteArray(path).endsWith("/work/inner") && !QFile::exists(top.filePath("moved"))) {
-            QDir(top.path()).rename("work", "moved");
-            QFile::link("elsewhere", top.filePath("work"));
+// Each call of a save onto a device made to fail with each error, alone and then with each later
+// call failing too, as EAGAIN from a write and then EINTR from the wait for room: an interrupted
+// call is made again, so that it ends as the first failure alone.
+void TestFileFaults::everyFailedCallOfADeviceSaveAloneOrAfterAnotherIsRetriedOrReported() {
+    const QString device = "/dev/null";
+    const QStringList reported{QString(), u"ストリームへの書き込みエラー"_qs,
+                               u"ファイル "_qs + device + u" を作成できません"_qs};
+    fault = {};
+    QCOMPARE(EditorTextFile::write(device, "text"), QString());
+    const int calls = fault.calls;
+    int pairs = 0;
+    for (int call = 0; call < calls; ++call) {
+        for (const int error : errors) {
+            fault = {call, error};
+            const QString alone = EditorTextFile::write(device, "text");
+            const int callsThen = fault.calls;
+            const QString where = describe(call, error);
+            QVERIFY2(reported.contains(alone), qPrintable(where + ": " + alone));
+            if (error == EINTR)
+                QVERIFY2(alone.isEmpty(), qPrintable(where));
+            for (int later = call + 1; later < callsThen; ++later) {
+                for (const int laterError : errors) {
+                    fault = {call, error, false, later, laterError};
+                    const QString failure = EditorTextFile::write(device, "text");
+                    const QString both = where + " then " + describe(later, laterError);
+                    QVERIFY2(reported.contains(failure), qPrintable(both + ": " + failure));
+                    if (laterError == EINTR)
+                        QVERIFY2(failure == alone, qPrintable(both + ": " + failure));
+                    ++pairs;
+                }
+            }
         }
-        return SystemCalls::real.open(path, flags, mode);
-    };
-    const QString file = top.filePath("work/inner/a.txt");
+    }
+    qInfo("%d calls, each failed with %d errors, and %d pairs", calls, int(std::size(errors)),
+          pairs);
+}
+
+// What could lead elsewhere when swapped for a link between resolving the path and opening it.
+enum class Swapped { Folder, FileName };
+Q_DECLARE_METATYPE(Swapped)
+
+void TestFileFaults::aPathSwappedAfterResolvingIsNotFollowed_data() {
+    QTest::addColumn<Swapped>("swapped");
+    QTest::newRow("a folder on the way") << Swapped::Folder;
+    QTest::newRow("the file's own name") << Swapped::FileName;
+}
+
+// A folder on the way, or the file's own name, swapped for a link between resolving the path and
+// opening it would lead elsewhere: the save and the open are refused rather than go there.
+void TestFileFaults::aPathSwappedAfterResolvingIsNotFollowed() {
+    QFETCH(Swapped, swapped);
+    static std::unique_ptr<QTemporaryDir> top;
+    top = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(top->path()).mkpath("work/inner") && QDir(top->path()).mkpath("elsewhere/inner"));
+    const QString file = top->filePath("work/inner/a.txt");
+    const QString elsewhere = top->filePath("elsewhere/inner/a.txt");
+    if (swapped == Swapped::Folder) {
+        systemCalls().open = [](const char *path, int flags, mode_t mode) {
+            if (QByteArray(path).endsWith("/work/inner") &&
+                !QFile::exists(top->filePath("moved"))) {
+                QDir(top->path()).rename("work", "moved");
+                QFile::link("elsewhere", top->filePath("work"));
+            }
+            return SystemCalls::real.open(path, flags, mode);
+        };
+    } else {
+        put(file, "old");
+        // The file elsewhere has a second name, so that a save onto it would write it in place.
+        put(elsewhere, "elsewhere");
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(),
+                        QFile::encodeName(top->filePath("elsewhere/inner/b.txt")).constData()),
+                 0);
+        systemCalls().openat = [](int folder, const char *name, int flags, mode_t mode) {
+            if (QByteArray(name) == "a.txt" && !QFile::exists(top->filePath("moved"))) {
+                QDir(top->path()).rename("work/inner/a.txt", "moved");
+                QFile::link(top->filePath("elsewhere/inner/a.txt"),
+                            top->filePath("work/inner/a.txt"));
+            }
+            return SystemCalls::real.openat(folder, name, flags, mode);
+        };
+    }
     QCOMPARE(EditorTextFile::write(file, "new"), u"ファイル "_qs + file + u" を作成できません"_qs);
-    QVERIFY(QFile::exists(top.filePath("moved")));
-    QVERIFY(!QFile::exists(top.filePath("elsewhere/inner/a.txt")));
-    QVERIFY(!QFile::exists(top.filePath("moved/inner/a.txt")));
+    QVERIFY(QFile::exists(top->filePath("moved")));
+    if (swapped == Swapped::Folder) {
+        QVERIFY(!QFile::exists(elsewhere));
+        QVERIFY(!QFile::exists(top->filePath("moved/inner/a.txt")));
+        return;
+    }
+    QCOMPARE(QFileInfo(file).symLinkTarget(), elsewhere);
+    QFile other(elsewhere);
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("elsewhere"));
+    // Nor does an open read the other file.
+    QVERIFY(QFile::remove(file) && QFile::rename(top->filePath("moved"), file));
+    const EditorTextFile::ReadResult read = EditorTextFile::read(file, CodePage("CP932"));
+    QCOMPARE(read.bytes, QByteArray());
+    QCOMPARE(read.failure, u"ファイル "_qs + file + u" は開けません"_qs);
 }
 
 // Files under /proc take no fsync (EINVAL) but take their bytes: a save written in place that

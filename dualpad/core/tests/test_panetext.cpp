@@ -168,7 +168,9 @@ void TestPaneText::editsUndoAndRedoAgreeWithTheWholeText() {
 
 void TestPaneText::editsJoinIntoOneStepAsTyped_data() {
     QTest::addColumn<QString>("loaded");
-    QTest::addColumn<QString>("edits"); // kind, position, removed, inserted; ';' between edits
+    // Each edit its kind, position, removed and inserted, or "close", "undo" or "redo"; ';'
+    // between them.
+    QTest::addColumn<QString>("edits");
     QTest::addColumn<QString>("afterOneUndo");
     QTest::newRow("typing") << "x" << "t 1 0 a;t 2 0 b;t 3 0 c" << "x";
     QTest::newRow("typing elsewhere") << "xy" << "t 1 0 a;t 0 0 b" << "xay";
@@ -179,6 +181,12 @@ void TestPaneText::editsJoinIntoOneStepAsTyped_data() {
     QTest::newRow("Delete then Backspace") << "abcd" << "d 2 1 ;b 1 1 " << "abd";
     QTest::newRow("typing then Backspace") << "x" << "t 1 0 a;b 1 1 " << "xa";
     QTest::newRow("others stand alone") << "x" << "o 1 0 a;o 2 0 b" << "xa";
+    QTest::newRow("typing after an undo") << "x"
+                                          << "t 1 0 a;close;t 2 0 b;undo;t 2 0 c"
+                                          << "xa";
+    QTest::newRow("typing after a redo") << "x"
+                                         << "t 1 0 a;close;t 2 0 b;undo;redo;t 3 0 c"
+                                         << "xab";
 }
 
 void TestPaneText::editsJoinIntoOneStepAsTyped() {
@@ -190,12 +198,15 @@ void TestPaneText::editsJoinIntoOneStepAsTyped() {
     const QMap<QString, Kind> kinds{
         {"t", Kind::Typing}, {"b", Kind::Backspace}, {"d", Kind::Delete}, {"o", Kind::Other}};
     for (const QString &edit : edits.split(u';')) {
-        if (edit == u"close") {
-            text.closeStep();
-            continue;
-        }
         const QStringList parts = edit.split(u' ');
-        text.replace(parts[1].toInt(), parts[2].toInt(), parts[3], {}, kinds[parts[0]]);
+        if (edit == u"close")
+            text.closeStep();
+        else if (edit == u"undo")
+            text.undo();
+        else if (edit == u"redo")
+            text.redo();
+        else
+            text.replace(parts[1].toInt(), parts[2].toInt(), parts[3], {}, kinds[parts[0]]);
     }
     text.undo();
     QCOMPARE(text.toString(), afterOneUndo);
@@ -310,6 +321,10 @@ void TestPaneText::widthsAndColumnsFollowTheCharacters() {
     // An edit of the widest line shows in the widest width.
     text.replace(text.lineStart(2), 0, QStringLiteral("W").repeated(3 * repeat));
     QCOMPARE(text.widestLine(), 9.0 * repeat + 3);
+    // New widths (another font) measure the text again.
+    text.setWidths(std::make_shared<CharacterWidths>([](char16_t) { return 1.0f; }));
+    QCOMPARE(text.widestLine(), 3.0 * repeat + 3);
+    QCOMPARE(text.widthTo(1, last), double(last));
 }
 
 // A text of the pane's largest size, all line breaks, edited at its end, its middle and whole.

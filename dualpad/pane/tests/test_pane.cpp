@@ -113,6 +113,7 @@ private slots:
     void insertsBeyondTheMaximumAreRefusedWhole_data();
     void insertsBeyondTheMaximumAreRefusedWhole();
     void textBroughtBackByUndoCountsTowardsTheMaximum();
+    void halvesOfAPairJoinedByEditsStayWithinTheMaximum_data();
     void halvesOfAPairJoinedByEditsStayWithinTheMaximum();
     void aSelectionNeverPartsAPair_data();
     void aSelectionNeverPartsAPair();
@@ -462,17 +463,28 @@ void TestPane::textBroughtBackByUndoCountsTowardsTheMaximum() {
     QCOMPARE(pane.bytes(), QByteArray("abcdefgx"));
 }
 
+void TestPane::halvesOfAPairJoinedByEditsStayWithinTheMaximum_data() {
+    QTest::addColumn<QString>("halves"); // committed one at a time; '<' moves the caret back
+    QTest::newRow("high then low") << u"\xd83d\xde00\xd83d\xde00"_qs;
+    QTest::newRow("low, then high before it") << u"\xde00<\xd83d"_qs;
+}
+
 // Two halves of a surrogate pair put in one at a time (by an input method or a reader) are one
 // character once they meet, of other bytes than the two halves alone: in UTF-8 four, not two.
 void TestPane::halvesOfAPairJoinedByEditsStayWithinTheMaximum() {
+    QFETCH(QString, halves);
     Pane pane;
     pane.setCodePage(CodePage(utf8));
     pane.setMaximumBytes(8);
     pane.show();
     pane.setBytes("abcdef");
     pane.moveCursor(QTextCursor::End);
-    for (const char16_t half : {u'\xd83d', u'\xde00', u'\xd83d', u'\xde00'})
-        commitInput(pane, QString(QChar(half)));
+    for (const QChar half : halves) {
+        if (half == u'<')
+            pane.setCursorPosition(pane.cursorPosition() - 1);
+        else
+            commitInput(pane, QString(half));
+    }
     QVERIFY2(pane.bytes().size() <= 8, pane.bytes().toHex(' '));
 }
 

@@ -147,6 +147,15 @@ void TestPaneClipboard::theSelectionIsThePrimarySelection() {
     right.setSelection(0, 5);
     QTest::mouseClick(right.viewport(), Qt::MiddleButton, {}, right.rectOf(5).center());
     QCOMPARE(right.toPlainText(), u"[twö][twö]"_qs);
+    // What another program selects stays the primary selection while the caret moves by a click
+    // or a key, and the middle button pastes it.
+    runXclip({"-i"}, "elsewhere", "primary");
+    QTRY_VERIFY(!QGuiApplication::clipboard()->ownsSelection());
+    QTest::mouseClick(left.viewport(), Qt::LeftButton, {}, left.rectOf(2).center());
+    QTest::keyClick(&left, Qt::Key_Right);
+    QCOMPARE(QString::fromUtf8(runXclip({"-o"}, {}, "primary")), u"elsewhere"_qs);
+    QTest::mouseClick(right.viewport(), Qt::MiddleButton, {}, right.rectOf(0).center());
+    QCOMPARE(right.toPlainText(), u"elsewhere[twö][twö]"_qs);
 }
 
 QTEST_MAIN(TestPaneClipboard)

@@ -71,6 +71,31 @@ private slots:
         else
             QVERIFY(left.hasSelection());
     }
+
+    // Bytes that are no character of the code page (each shows as a mark) in the moved text and
+    // in the text it passes over, of other lengths: each keeps its bytes.
+    void movesWithinThePaneKeepTheBytes_data() {
+        QTest::addColumn<qsizetype>("at");
+        QTest::addColumn<QByteArray>("moved");
+        QTest::newRow("forwards") << qsizetype(13) << QByteArray("o\x80 thr\xfdu\xfe t\xa0o");
+        QTest::newRow("backwards") << qsizetype(0) << QByteArray(" t\xa0oo\x80 thr\xfdu\xfe");
+    }
+
+    void movesWithinThePaneKeepTheBytes() {
+        QFETCH(qsizetype, at);
+        QFETCH(QByteArray, moved);
+        Pane pane;
+        pane.setCodePage(CodePage("CP932"));
+        pane.resize(300, 100);
+        pane.setBytes("o\x80 t\xa0o thr\xfdu\xfe");
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pane));
+        pane.setSelection(2, 6);
+        dragSelection(pane, pane, at);
+        QTRY_COMPARE(pane.bytes(), moved);
+    }
 };
 
 QTEST_MAIN(TestPaneDrag)

@@ -418,6 +418,18 @@ void TestPaneView::inputMethodsSeeTheCaretsPartOfALongLine() {
     pane.setCursorPosition(2);
     QCOMPARE(pane.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("first"));
     QCOMPARE(pane.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    // The part told never parts a pair, wherever the caret stands among them.
+    const QString pairs = u"a\U0001F600"_qs.repeated(1000);
+    pane.setPlainText(pairs);
+    for (qsizetype caret = 1500; caret < 1503; ++caret) {
+        pane.setCursorPosition(caret);
+        const QString told = pane.inputMethodQuery(Qt::ImSurroundingText).toString();
+        const qsizetype first =
+            pane.cursorPosition() - pane.inputMethodQuery(Qt::ImCursorPosition).toInt();
+        QVERIFY2(!told.front().isLowSurrogate() && !told.back().isHighSurrogate(),
+                 qPrintable(QStringLiteral("caret %1").arg(caret)));
+        QCOMPARE(pairs.mid(first, told.size()), told);
+    }
 }
 
 void TestPaneView::inputMethodsReplaceAndSelect() {
