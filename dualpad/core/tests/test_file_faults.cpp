@@ -20,9 +20,9 @@ struct Fault {
     int callsBefore = -1; // no fault
     int error = 0;
     bool crash = false;
-    void (*meddle)() = nullptr; // instead of failing, run before the call, which is then made
     int laterCallsBefore = -1; // no second failure
     int laterError = 0;
+    void (*meddle)() = nullptr; // instead of failing, run before the call, which is then made
     int calls = 0;
     QList<int> renames; // which calls were renames
     QList<int> looks;   // which calls looked at a name (fstatat)
