@@ -182,7 +182,7 @@ public:
 
 private:
     void write(const QString &name, const QByteArray &bytes) {
-        put(folder_->filePath(name), bytes);
+        ::put(folder_->filePath(name), bytes);
     }
     Before before_;
     std::unique_ptr<QTemporaryDir> folder_;
