@@ -229,7 +229,7 @@ bool Pane::setBytes(const QByteArray &bytes) {
     if (bytesIn(0, text_.size()) == bytes.size() && this->bytes() == bytes)
         return false;
     load([this, &bytes] {
-        ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+        ExactText::Decoded decoded = ExactText::decode(bytes, codePage_, ExactText::Spans::Runs);
         text_.load(std::move(decoded.text), std::move(decoded.spans));
         return bytes.size();
     });
@@ -804,7 +804,8 @@ bool Pane::canInsertFromMimeData(const QMimeData *source) const {
 bool Pane::insertFromMimeData(const QMimeData *source) {
     ExactText::Decoded decoded;
     if (source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name())
-        decoded = ExactText::decode(source->data(bytesMimeType()), codePage_);
+        decoded =
+            ExactText::decode(source->data(bytesMimeType()), codePage_, ExactText::Spans::Runs);
     else if (source->hasText())
         decoded.text = asPaneText(source->text());
     else

@@ -1,0 +1,189 @@
+#include "Utf8Decoder.h"
+
+#include "ConverterDecoder.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+// Ill-formed bytes at least this far before the end of their line are one byte each to the
+// converter: it sees all of any sequence that it could take for a cut one.
+constexpr qsizetype lineEndReach = 8;
+// Spans closer than this many bytes join into one run, and a run takes at most this many units,
+// so that the chunks of a pane cut few of them.
+constexpr qsizetype runGap = 32;
+constexpr qsizetype longestRun = 2048;
+
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xc0) == 0x80;
+}
+} // namespace
+
+Utf8Decoder::Utf8Decoder(const QByteArray &bytes, ExactText::Spans spans)
+    : bytes_(bytes)
+    , data_(reinterpret_cast<const unsigned char *>(bytes.constData()))
+    , joinRuns_(spans == ExactText::Spans::Runs)
+    , utf8_(QStringConverter::Utf8,
+            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom) {}
+
+// Well formed as Unicode defines it: no overlong form, no surrogate, nothing beyond U+10FFFF.
+int Utf8Decoder::sequenceLength(const unsigned char *at, const unsigned char *end) {
+    const unsigned char lead = *at;
+    if (lead < 0x80)
+        return 1;
+    const qsizetype left = end - at;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return left >= 2 && isContinuation(at[1]) ? 2 : 0;
+    if (lead >= 0xe0 && lead <= 0xef) {
+        if (left < 3 || !isContinuation(at[1]) || !isContinuation(at[2]))
+            return 0;
+        if ((lead == 0xe0 && at[1] < 0xa0) || (lead == 0xed && at[1] >= 0xa0))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        if (left < 4 || !isContinuation(at[1]) || !isContinuation(at[2]) ||
+            !isContinuation(at[3]))
+            return 0;
+        if ((lead == 0xf0 && at[1] < 0x90) || (lead == 0xf4 && at[1] >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+ExactText::Decoded Utf8Decoder::run() {
+    const qsizetype size = bytes_.size();
+    // No more units than bytes: CR LF is one, and a pair of units takes four bytes.
+    decoded_.text = QString(size, Qt::Uninitialized);
+    units_ = reinterpret_cast<char16_t *>(decoded_.text.data());
+    qsizetype at = 0;
+    while (at < size) {
+        // The well-formed stretch from here that the pane holds as it is.
+        qsizetype end = at;
+        int length = 0;
+        while (end < size) {
+            const unsigned char byte = data_[end];
+            if (byte < 0x80) {
+                if (byte == '\r' || byte == '\n')
+                    break;
+                ++end;
+                continue;
+            }
+            length = sequenceLength(data_ + end, data_ + size);
+            // U+2029, U+FDD0, U+FDD1 and U+FFFC, which a text document turns into others.
+            if (length == 0 || (length == 3 && ((byte == 0xe2 && data_[end + 1] == 0x80 &&
+                                                   data_[end + 2] == 0xa9) ||
+                                                  (byte == 0xef && data_[end + 1] == 0xb7 &&
+                                                   (data_[end + 2] == 0x90 || data_[end + 2] == 0x91)) ||
+                                                  (byte == 0xef && data_[end + 1] == 0xbf &&
+                                                   data_[end + 2] == 0xbc))))
+                break;
+            end += length;
+        }
+        decodeWellFormed(at, end);
+        if (end == size)
+            break;
+        at = end;
+        const unsigned char byte = data_[at];
+        if (byte == '\r' && at + 1 < size && data_[at + 1] == '\n') {
+            units_[length_++] = u'\n';
+            at += 2;
+        } else if (byte == '\r' || byte == '\n') {
+            addSpan(at, at + 1, ExactText::replacementMark);
+            ++at;
+        } else if (length > 0) {
+            addSpan(at, at + length, ExactText::replacementMark);
+            at += length;
+        } else {
+            at = decodeIllFormed(at);
+        }
+    }
+    closeRun();
+    decoded_.text.resize(length_);
+    decoded_.text.squeeze();
+    return std::move(decoded_);
+}
+
+void Utf8Decoder::decodeWellFormed(qsizetype from, qsizetype to) {
+    // Text in ASCII is the same units; the rest goes through the decoder.
+    const unsigned char *at = data_ + from;
+    const unsigned char *const end = data_ + to;
+    while (at != end && *at < 0x80)
+        units_[length_++] = *at++;
+    if (at == end)
+        return;
+    const QChar *const written =
+        utf8_.appendToBuffer(reinterpret_cast<QChar *>(units_ + length_),
+                             QByteArrayView(reinterpret_cast<const char *>(at), end - at));
+    length_ = reinterpret_cast<const char16_t *>(written) - units_;
+}
+
+// An ill-formed byte is one byte to the converter too, but where it could begin a character that
+// the end of its line cuts: the converter then says how many bytes the mark stands for.
+// Returns where the next character starts.
+qsizetype Utf8Decoder::decodeIllFormed(qsizetype at) {
+    const qsizetype size = bytes_.size();
+    qsizetype lineEnd = at + 1;
+    while (lineEnd < size && lineEnd - at < lineEndReach && isContinuation(data_[lineEnd]))
+        ++lineEnd;
+    const bool cutByLineEnd =
+        data_[at] >= 0xc0 && lineEnd - at < lineEndReach &&
+        (lineEnd == size || (data_[lineEnd] == '\r' && lineEnd + 1 < size && data_[lineEnd + 1] == '\n'));
+    if (!cutByLineEnd) {
+        addSpan(at, at + 1, ExactText::replacementMark);
+        return at + 1;
+    }
+    if (!converter_)
+        converter_ = Converter::open("UTF-8");
+    char16_t units[2];
+    const auto result =
+        converter_->decode(bytes_.constData() + at, lineEnd - at, units, std::size(units));
+    if (result.produced == 0 && result.stop == Converter::Stop::Incomplete) {
+        // Bytes of one cut character show as one mark, which no run can hold.
+        if (lineEnd - at > 1)
+            closeRun();
+        addSpan(at, lineEnd, ExactText::replacementMark, lineEnd - at == 1);
+        return lineEnd;
+    }
+    if (result.produced == 0) {
+        addSpan(at, at + 1, ExactText::replacementMark);
+        return at + 1;
+    }
+    // Whatever else the converter makes of the rest of the line, as it would.
+    closeRun();
+    const QByteArray rest = QByteArray::fromRawData(bytes_.constData() + at, lineEnd - at);
+    const ExactText::Decoded decoded = ConverterDecoder(rest, *converter_).run();
+    for (const ExactText::Span &span : decoded.spans)
+        decoded_.spans.append(ExactText::shifted(span, length_));
+    std::memcpy(units_ + length_, decoded.text.constData(), decoded.text.size() * sizeof(char16_t));
+    length_ += decoded.text.size();
+    return lineEnd;
+}
+
+// A span of the bytes [from, to), shown as one unit.
+void Utf8Decoder::addSpan(qsizetype from, qsizetype to, char16_t shown, bool joins) {
+    if (runOpen_ && (!joins || from - runEndByte_ > runGap || length_ - runUnit_ >= longestRun))
+        closeRun();
+    if (!runOpen_) {
+        runOpen_ = true;
+        runUnit_ = length_;
+        runByte_ = from;
+    }
+    units_[length_++] = shown;
+    runEndUnit_ = length_;
+    runEndByte_ = to;
+    if (!joinRuns_ || !joins)
+        closeRun();
+}
+
+void Utf8Decoder::closeRun() {
+    if (!runOpen_)
+        return;
+    runOpen_ = false;
+    ExactText::Span span{runUnit_, runEndUnit_ - runUnit_,
+                         QByteArray(bytes_.constData() + runByte_, runEndByte_ - runByte_)};
+    // A span of one unit is one character's, whatever it was asked for.
+    span.run = span.length > 1;
+    decoded_.spans.append(std::move(span));
+}
