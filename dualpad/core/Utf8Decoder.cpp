@@ -14,8 +14,13 @@ constexpr qsizetype lineEndReach = 8;
 constexpr qsizetype runGap = 32;
 constexpr qsizetype longestRun = 2048;
 
-bool isContinuation(unsigned char byte) {
-    return (byte & 0xc0) == 0x80;
+// U+2029, U+FDD0, U+FDD1 and U+FFFC, which a text document turns into others.
+bool isHeldOtherwise(const unsigned char *at, int length) {
+    if (length != 3 || (at[0] != 0xe2 && at[0] != 0xef))
+        return false;
+    return (at[0] == 0xe2 && at[1] == 0x80 && at[2] == 0xa9) ||
+           (at[0] == 0xef && at[1] == 0xb7 && (at[2] == 0x90 || at[2] == 0x91)) ||
+           (at[0] == 0xef && at[1] == 0xbf && at[2] == 0xbc);
 }
 } // namespace
 
@@ -26,79 +31,39 @@ Utf8Decoder::Utf8Decoder(const QByteArray &bytes, ExactText::Spans spans)
     , utf8_(QStringConverter::Utf8,
             QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom) {}
 
-// Well formed as Unicode defines it: no overlong form, no surrogate, nothing beyond U+10FFFF.
-int Utf8Decoder::sequenceLength(const unsigned char *at, const unsigned char *end) {
-    const unsigned char lead = *at;
-    if (lead < 0x80)
-        return 1;
-    const qsizetype left = end - at;
-    if (lead >= 0xc2 && lead <= 0xdf)
-        return left >= 2 && isContinuation(at[1]) ? 2 : 0;
-    if (lead >= 0xe0 && lead <= 0xef) {
-        if (left < 3 || !isContinuation(at[1]) || !isContinuation(at[2]))
-            return 0;
-        if ((lead == 0xe0 && at[1] < 0xa0) || (lead == 0xed && at[1] >= 0xa0))
-            return 0;
-        return 3;
-    }
-    if (lead >= 0xf0 && lead <= 0xf4) {
-        if (left < 4 || !isContinuation(at[1]) || !isContinuation(at[2]) ||
-            !isContinuation(at[3]))
-            return 0;
-        if ((lead == 0xf0 && at[1] < 0x90) || (lead == 0xf4 && at[1] >= 0x90))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
 ExactText::Decoded Utf8Decoder::run() {
     const qsizetype size = bytes_.size();
     // No more units than bytes: CR LF is one, and a pair of units takes four bytes.
     decoded_.text = QString(size, Qt::Uninitialized);
     units_ = reinterpret_cast<char16_t *>(decoded_.text.data());
-    qsizetype at = 0;
-    while (at < size) {
-        // The well-formed stretch from here that the pane holds as it is.
-        qsizetype end = at;
-        int length = 0;
-        while (end < size) {
-            const unsigned char byte = data_[end];
-            if (byte < 0x80) {
-                if (byte == '\r' || byte == '\n')
-                    break;
-                ++end;
-                continue;
-            }
-            length = sequenceLength(data_ + end, data_ + size);
-            // U+2029, U+FDD0, U+FDD1 and U+FFFC, which a text document turns into others.
-            if (length == 0 || (length == 3 && ((byte == 0xe2 && data_[end + 1] == 0x80 &&
-                                                   data_[end + 2] == 0xa9) ||
-                                                  (byte == 0xef && data_[end + 1] == 0xb7 &&
-                                                   (data_[end + 2] == 0x90 || data_[end + 2] == 0x91)) ||
-                                                  (byte == 0xef && data_[end + 1] == 0xbf &&
-                                                   data_[end + 2] == 0xbc))))
-                break;
-            end += length;
-        }
-        decodeWellFormed(at, end);
-        if (end == size)
-            break;
-        at = end;
+    qsizetype wellFormed = 0; // where the well-formed stretch not yet decoded starts
+    for (qsizetype at = 0; at < size;) {
         const unsigned char byte = data_[at];
+        if (byte < 0x80 && byte != '\r' && byte != '\n') {
+            ++at;
+            continue;
+        }
+        const int length = byte < 0x80 ? 0 : sequenceLength(data_ + at, data_ + size);
+        if (length > 0 && !isHeldOtherwise(data_ + at, length)) {
+            at += length;
+            continue;
+        }
+        decodeWellFormed(wellFormed, at);
         if (byte == '\r' && at + 1 < size && data_[at + 1] == '\n') {
             units_[length_++] = u'\n';
             at += 2;
-        } else if (byte == '\r' || byte == '\n') {
-            addSpan(at, at + 1, ExactText::replacementMark);
-            ++at;
-        } else if (length > 0) {
-            addSpan(at, at + length, ExactText::replacementMark);
-            at += length;
+        } else if (length > 0 || byte < 0xc0) {
+            // A character the pane holds as another, a lone CR or LF, or a byte that cannot
+            // start a character.
+            const qsizetype taken = std::max(length, 1);
+            addSpan(at, at + taken, ExactText::replacementMark);
+            at += taken;
         } else {
             at = decodeIllFormed(at);
         }
+        wellFormed = at;
     }
+    decodeWellFormed(wellFormed, size);
     closeRun();
     decoded_.text.resize(length_);
     decoded_.text.squeeze();
@@ -107,6 +72,8 @@ ExactText::Decoded Utf8Decoder::run() {
 
 void Utf8Decoder::decodeWellFormed(qsizetype from, qsizetype to) {
     // Text in ASCII is the same units; the rest goes through the decoder.
+    if (from == to)
+        return;
     const unsigned char *at = data_ + from;
     const unsigned char *const end = data_ + to;
     while (at != end && *at < 0x80)
@@ -163,6 +130,13 @@ qsizetype Utf8Decoder::decodeIllFormed(qsizetype at) {
 
 // A span of the bytes [from, to), shown as one unit.
 void Utf8Decoder::addSpan(qsizetype from, qsizetype to, char16_t shown, bool joins) {
+    if (joinRuns_ && joins && runOpen_ && from - runEndByte_ <= runGap &&
+        length_ - runUnit_ < longestRun) {
+        units_[length_++] = shown;
+        runEndUnit_ = length_;
+        runEndByte_ = to;
+        return;
+    }
     if (runOpen_ && (!joins || from - runEndByte_ > runGap || length_ - runUnit_ >= longestRun))
         closeRun();
     if (!runOpen_) {

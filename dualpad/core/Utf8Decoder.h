@@ -19,6 +19,7 @@ public:
 
     // The length of the well-formed sequence at the start of [at, end), or 0.
     static int sequenceLength(const unsigned char *at, const unsigned char *end);
+    static bool isContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 
 private:
     void decodeWellFormed(qsizetype from, qsizetype to);
@@ -41,3 +42,29 @@ private:
     qsizetype runEndUnit_ = 0;
     qsizetype runEndByte_ = 0;
 };
+
+// Well formed as Unicode defines it: no overlong form, no surrogate, nothing beyond U+10FFFF.
+inline int Utf8Decoder::sequenceLength(const unsigned char *at, const unsigned char *end) {
+    const unsigned char lead = *at;
+    if (lead < 0x80)
+        return 1;
+    const qsizetype left = end - at;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        return left >= 2 && isContinuation(at[1]) ? 2 : 0;
+    if (lead >= 0xe0 && lead <= 0xef) {
+        if (left < 3 || !isContinuation(at[1]) || !isContinuation(at[2]))
+            return 0;
+        if ((lead == 0xe0 && at[1] < 0xa0) || (lead == 0xed && at[1] >= 0xa0))
+            return 0;
+        return 3;
+    }
+    if (lead >= 0xf0 && lead <= 0xf4) {
+        if (left < 4 || !isContinuation(at[1]) || !isContinuation(at[2]) ||
+            !isContinuation(at[3]))
+            return 0;
+        if ((lead == 0xf0 && at[1] < 0x90) || (lead == 0xf4 && at[1] >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}

@@ -1,5 +1,6 @@
 #include "CodePage.h"
 #include "CodePageTable.h"
+#include "Converter.h"
 #include "ExactText.h"
 
 #include <QCryptographicHash>
@@ -32,6 +33,7 @@ private slots:
     void unrepresentableCharactersBecomeReplacement_data();
     void unrepresentableCharactersBecomeReplacement();
     void spanBytesReplaceTheirCharacter();
+    void asciiInCodePage932AsTheConverterDecodesIt();
     void utf8AsTheConverterDecodesIt();
     void runsCutAnywhereKeepTheirBytes();
 };
@@ -217,6 +219,24 @@ void TestExactText::spanBytesReplaceTheirCharacter() {
                        codePage),
              QByteArray("a\x80"
                         "b\x81\r\r\nc"));
+}
+
+// Stretches of ASCII are copied as they are where the converter reads each byte as itself.
+void TestExactText::asciiInCodePage932AsTheConverterDecodesIt() {
+    QByteArray bytes;
+    for (int byte = 1; byte < 0x80; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            bytes += QByteArray(1, char(byte)).repeated(3) + "\x82\xa0";
+    }
+    const auto converter = Converter::open("CP932");
+    QString expected(bytes.size(), Qt::Uninitialized);
+    const auto result = converter->decode(bytes.constData(), bytes.size(),
+                                          reinterpret_cast<char16_t *>(expected.data()), bytes.size());
+    QVERIFY(result.stop == Converter::Stop::None);
+    expected.resize(result.produced);
+    const ExactText::Decoded decoded = ExactText::decode(bytes, CodePage("CP932"));
+    QCOMPARE(decoded.text, expected);
+    QVERIFY(decoded.spans.isEmpty());
 }
 
 // UTF-8 is checked and decoded without the converter where it is well formed. Every sequence of
