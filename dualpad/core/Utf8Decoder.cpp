@@ -31,7 +31,51 @@ Utf8Decoder::Utf8Decoder(const QByteArray &bytes, ExactText::Spans spans)
     , utf8_(QStringConverter::Utf8,
             QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom) {}
 
+// Most texts are well formed whole, with nothing the pane holds otherwise but CR LF: Qt's decoder
+// then takes them at once, and says where they are not (an error), which then take the way of
+// the check, a sequence at a time.
+bool Utf8Decoder::decodeWhole() {
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text(bytes_.size(), Qt::Uninitialized);
+    // In blocks that end before a character's first byte, so that a text that is not well formed
+    // is known as such early.
+    constexpr qsizetype block = 1 << 16;
+    QChar *end = text.data();
+    for (qsizetype start = 0; start < bytes_.size();) {
+        qsizetype stop = std::min(bytes_.size(), start + block);
+        while (stop < bytes_.size() && stop > start && isContinuation(data_[stop]))
+            --stop;
+        if (stop == start)
+            return false;
+        end = utf8.appendToBuffer(end, QByteArrayView(bytes_).sliced(start, stop - start));
+        if (utf8.hasError())
+            return false;
+        start = stop;
+    }
+    auto *const units = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype size = reinterpret_cast<const char16_t *>(end) - units;
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        const char16_t unit = units[at];
+        if (unit == u'\r' && at + 1 < size && units[at + 1] == u'\n') {
+            units[length++] = u'\n';
+            ++at;
+        } else if (ExactText::paneHoldsAsIs(unit)) {
+            units[length++] = unit;
+        } else {
+            return false;
+        }
+    }
+    text.resize(length);
+    text.squeeze();
+    decoded_.text = std::move(text);
+    return true;
+}
+
 ExactText::Decoded Utf8Decoder::run() {
+    if (decodeWhole())
+        return std::move(decoded_);
     const qsizetype size = bytes_.size();
     // No more units than bytes: CR LF is one, and a pair of units takes four bytes.
     decoded_.text = QString(size, Qt::Uninitialized);

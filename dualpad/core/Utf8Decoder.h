@@ -6,7 +6,8 @@
 #include <QStringDecoder>
 
 // Decodes UTF-8 with a check of its own that each sequence is well formed, which proves that it
-// comes back as the same bytes: what is well formed goes through Qt's UTF-8 decoder whole, each
+// comes back as the same bytes (or with Qt's decoder's own, where the text is well formed whole):
+// what is well formed goes through Qt's UTF-8 decoder whole, each
 // ill-formed byte is a mark, and only where the end of a line could cut a character does the
 // converter say how many bytes its mark stands for. The text and the spans are those that
 // ConverterDecoder gives, a character at a time through the converter, in a fraction of the time.
@@ -22,6 +23,7 @@ public:
     static bool isContinuation(unsigned char byte) { return (byte & 0xc0) == 0x80; }
 
 private:
+    bool decodeWhole();
     void decodeWellFormed(qsizetype from, qsizetype to);
     qsizetype decodeIllFormed(qsizetype at);
     void addSpan(qsizetype from, qsizetype to, char16_t shown, bool joins = true);

@@ -241,8 +241,8 @@ void TestExactText::asciiInCodePage932AsTheConverterDecodesIt() {
 
 // UTF-8 is checked and decoded without the converter where it is well formed. Every sequence of
 // up to two bytes, and of three and four from bytes at the edges of the ranges, inside a line, at
-// the end of one and at the end of the text, decodes as through the converter itself, character
-// by character: "UTF8", glibc's other name of it, takes that way.
+// the end of one, at the end of the text and on its own, decodes as through the converter
+// itself, character by character: "UTF8", glibc's other name of it, takes that way.
 void TestExactText::utf8AsTheConverterDecodesIt() {
     const QByteArray edges("\x00\x41\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef"
                            "\xf0\xf4\xf5\xff",
@@ -264,7 +264,10 @@ void TestExactText::utf8AsTheConverterDecodesIt() {
     QByteArray lines;
     for (const QByteArray &sequence : std::as_const(sequences))
         lines += "a" + sequence + "bcdefghijk\r\na" + sequence + "\r\n";
+    // Each on its own too, where a text well formed whole takes another way.
     QList<QByteArray> texts{lines};
+    for (const QByteArray &sequence : std::as_const(sequences))
+        texts.append("a" + sequence + "b");
     for (int first = 0xc0; first < 0x100; first += 3)
         texts.append("a" + QByteArray(1, char(first)) + edges.sliced(first % 16, 2));
     for (const QByteArray &text : std::as_const(texts)) {
