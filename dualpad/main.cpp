@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <csignal>
 
@@ -22,7 +24,11 @@ int main(int, char *argv[]) {
     TForm1 Form1;
     // The about box is created here, hidden, and lives until the program ends.
     TAboutBox AboutBox(&Form1);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dualpad/dualpad.ico")));
+    // The boxes' icon: the PNG of the icon file's picture, read as what it is. Left to guess
+    // from the name, Qt loads every image plugin to ask whether it reads the format.
+    QImageReader icon(QStringLiteral(":/dualpad/dualpad.png"), "png");
+    icon.setAutoDetectImageFormat(false);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
     Form1.show();
     return application.exec();
 }
