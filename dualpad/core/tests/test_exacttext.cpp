@@ -244,6 +244,9 @@ void TestExactText::asciiInCodePage932AsTheConverterDecodesIt() {
 // the end of one, at the end of the text and on its own, decodes as through the converter
 // itself, character by character: "UTF8", glibc's other name of it, takes that way.
 void TestExactText::utf8AsTheConverterDecodesIt() {
+#ifdef Q_OS_WIN
+    QSKIP("the converter's own way needs glibc's other name of UTF-8");
+#endif
     const QByteArray edges("\x00\x41\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef"
                            "\xf0\xf4\xf5\xff",
                            20);
@@ -273,8 +276,8 @@ void TestExactText::utf8AsTheConverterDecodesIt() {
     for (const QByteArray &text : std::as_const(texts)) {
         const ExactText::Decoded decoded = ExactText::decode(text, CodePage("UTF-8"));
         const ExactText::Decoded expected = ExactText::decode(text, CodePage("UTF8"));
-        QVERIFY2(decoded.text == expected.text, qPrintable(text.first(20).toHex()));
-        QVERIFY2(decoded.spans == expected.spans, qPrintable(text.first(20).toHex()));
+        QVERIFY2(decoded.text == expected.text, qPrintable(text.left(20).toHex()));
+        QVERIFY2(decoded.spans == expected.spans, qPrintable(text.left(20).toHex()));
         const ExactText::Decoded runs =
             ExactText::decode(text, CodePage("UTF-8"), ExactText::Spans::Runs);
         QVERIFY(runs.text == expected.text);
