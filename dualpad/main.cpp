@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 
 #include <csignal>
 
@@ -24,11 +22,7 @@ int main(int, char *argv[]) {
     TForm1 Form1;
     // The about box is created here, hidden, and lives until the program ends.
     TAboutBox AboutBox(&Form1);
-    // The boxes' icon: the PNG of the icon file's picture, read as what it is. Left to guess
-    // from the name, Qt loads every image plugin to ask whether it reads the format.
-    QImageReader icon(QStringLiteral(":/dualpad/dualpad.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dualpad/dualpad.ico")));
     Form1.show();
     return application.exec();
 }
