@@ -2,6 +2,7 @@
 
 #include "ConverterDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
