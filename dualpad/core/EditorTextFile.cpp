@@ -101,13 +101,12 @@ bool plainlyInShape(const unsigned char *data, qsizetype size) {
 }
 } // namespace
 
-QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
-    const std::bitset<256> &leadBytes = codePage.leadBytes();
+namespace {
+// The rules themselves, for the text up to end (its first NUL). Kept out of its caller, whose
+// check for a file in shape would otherwise cost its loops a third of their speed.
+Q_NEVER_INLINE QByteArray applyRulesByteByByte(const QByteArray &raw, qsizetype end,
+                                const std::bitset<256> &leadBytes) {
     const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
-    const auto *nul = static_cast<const unsigned char *>(std::memchr(data, 0, raw.size()));
-    const qsizetype end = nul ? nul - data : raw.size();
-    if ((leadBytes << 128).none() && plainlyInShape(data, end))
-        return end == raw.size() ? raw : raw.left(end);
     // A byte that is no lead byte always ends a character, so a byte is the trail of a lead
     // byte exactly when an odd number of lead bytes runs up to it.
     const auto isTrail = [&](qsizetype at) {
@@ -159,6 +158,17 @@ QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
     text.append(raw.constData() + done, end - done);
     return text;
 }
+} // namespace
+
+QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
+    const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
+    const auto *nul = static_cast<const unsigned char *>(std::memchr(data, 0, raw.size()));
+    const qsizetype end = nul ? nul - data : raw.size();
+    if ((codePage.leadBytes() << 128).none() && plainlyInShape(data, end))
+        return end == raw.size() ? raw : raw.left(end);
+    return applyRulesByteByByte(raw, end, codePage.leadBytes());
+}
+
 
 ReadResult read(const QString &path, const CodePage &codePage) {
 #ifdef Q_OS_UNIX
