@@ -4,7 +4,12 @@
 
 ConverterDecoder::ConverterDecoder(const QByteArray &bytes, const QByteArray &codePage)
     : bytes_(bytes)
-    , converter_(Converter::open(codePage)) {}
+    , owned_(Converter::open(codePage))
+    , converter_(*owned_) {}
+
+ConverterDecoder::ConverterDecoder(const QByteArray &bytes, Converter &converter)
+    : bytes_(bytes)
+    , converter_(converter) {}
 
 ExactText::Decoded ConverterDecoder::run() {
     const qsizetype size = bytes_.size();
@@ -28,7 +33,7 @@ void ConverterDecoder::decodeStretch(qsizetype start, qsizetype end) {
     const qsizetype size = end - start;
     QString units(size, Qt::Uninitialized);
     const auto result =
-        converter_->decode(input, size, reinterpret_cast<char16_t *>(units.data()), size);
+        converter_.decode(input, size, reinterpret_cast<char16_t *>(units.data()), size);
     if (result.stop == Converter::Stop::None && result.consumed == size) {
         units.resize(result.produced);
         if (comesBackWhole(units, input, size)) {
@@ -46,7 +51,7 @@ bool ConverterDecoder::comesBackWhole(const QString &units, const char *input, q
             return false;
     }
     QByteArray back(size, Qt::Uninitialized);
-    const auto result = converter_->encode(reinterpret_cast<const char16_t *>(units.constData()),
+    const auto result = converter_.encode(reinterpret_cast<const char16_t *>(units.constData()),
                                            units.size(), back.data(), size);
     return result.stop == Converter::Stop::None && result.produced == size &&
            std::equal(back.cbegin(), back.cend(), input);
@@ -59,9 +64,9 @@ qsizetype ConverterDecoder::decodeCharacter(qsizetype at, qsizetype end) {
     // Room for one unit stops the converter after one character of the BMP; a character
     // beyond it needs the room of two.
     char16_t units[2];
-    auto result = converter_->decode(input, size, units, 1);
+    auto result = converter_.decode(input, size, units, 1);
     if (result.produced == 0 && result.stop == Converter::Stop::OutputFull)
-        result = converter_->decode(input, size, units, 2);
+        result = converter_.decode(input, size, units, 2);
     if (result.produced == 0 || result.consumed == 0) {
         const qsizetype taken = result.stop == Converter::Stop::Incomplete ? end - at : 1;
         addSpan(QString(QChar(ExactText::replacementMark)), input, taken);
@@ -83,7 +88,7 @@ qsizetype ConverterDecoder::decodeCharacter(qsizetype at, qsizetype end) {
 
 bool ConverterDecoder::comesBack(const QString &shown, const char *input, qsizetype size) {
     char back[16];
-    const auto result = converter_->encode(reinterpret_cast<const char16_t *>(shown.constData()),
+    const auto result = converter_.encode(reinterpret_cast<const char16_t *>(shown.constData()),
                                            shown.size(), back, sizeof back);
     return result.stop == Converter::Stop::None &&
            QByteArray(back, result.produced) == QByteArray::fromRawData(input, size);

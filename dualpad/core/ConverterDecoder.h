@@ -8,6 +8,7 @@
 class ConverterDecoder {
 public:
     ConverterDecoder(const QByteArray &bytes, const QByteArray &codePage);
+    ConverterDecoder(const QByteArray &bytes, Converter &converter);
 
     ExactText::Decoded run();
 
@@ -24,6 +25,7 @@ private:
     void addSpan(const QString &shown, const char *input, qsizetype size);
 
     const QByteArray &bytes_;
-    std::unique_ptr<Converter> converter_;
+    std::unique_ptr<Converter> owned_;
+    Converter &converter_;
     ExactText::Decoded decoded_;
 };

@@ -66,11 +66,49 @@ QString tooLargeMessage() {
     return QStringLiteral("文字列の大きさが メモ の制限を越えました");
 }
 
-QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
-    const std::bitset<256> &leadBytes = codePage.leadBytes();
+namespace {
+// Whether the bytes are in shape at a glance, in one pass that never branches on them: every CR
+// before an LF, every LF after a CR, and no CR or LF after a byte of 0x80 or more, which could be
+// a lead byte (where every lead byte is). Most files are; the others take the rules' own way.
+bool plainlyInShape(const unsigned char *data, qsizetype size) {
+    if (size == 0)
+        return true;
+    if (data[size - 1] == '\r' || data[0] == '\n')
+        return false;
+    // Eight bytes at a time: bit 7 of each byte of the masks says what that byte is.
+    constexpr quint64 ones = 0x0101010101010101;
+    constexpr quint64 high = ones * 0x80;
+    const auto equal = [](quint64 word, unsigned char byte) {
+        const quint64 other = word ^ (ones * byte);
+        return ~(((other & ~high) + ~high) | other) & high;
+    };
+    const auto odd = [&](quint64 before, quint64 word) {
+        const quint64 lineFeed = equal(word, '\n');
+        return (equal(before, '\r') ^ lineFeed) | ((equal(word, '\r') | lineFeed) & before & high);
+    };
+    qsizetype at = 1;
+    for (; at + 8 <= size; at += 8) {
+        quint64 before;
+        quint64 word;
+        std::memcpy(&before, data + at - 1, 8);
+        std::memcpy(&word, data + at, 8);
+        if (odd(before, word))
+            return false;
+    }
+    for (; at < size; ++at) {
+        if (odd(data[at - 1], data[at]) & 0x80)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+namespace {
+// The rules themselves, for the text up to end (its first NUL). Kept out of its caller, whose
+// check for a file in shape would otherwise cost its loops a third of their speed.
+Q_NEVER_INLINE QByteArray applyRulesByteByByte(const QByteArray &raw, qsizetype end,
+                                const std::bitset<256> &leadBytes) {
     const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
-    const auto *nul = static_cast<const unsigned char *>(std::memchr(data, 0, raw.size()));
-    const qsizetype end = nul ? nul - data : raw.size();
     // A byte that is no lead byte always ends a character, so a byte is the trail of a lead
     // byte exactly when an odd number of lead bytes runs up to it.
     const auto isTrail = [&](qsizetype at) {
@@ -122,6 +160,17 @@ QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
     text.append(raw.constData() + done, end - done);
     return text;
 }
+} // namespace
+
+QByteArray applyReadingRules(const QByteArray &raw, const CodePage &codePage) {
+    const auto *data = reinterpret_cast<const unsigned char *>(raw.constData());
+    const auto *nul = static_cast<const unsigned char *>(std::memchr(data, 0, raw.size()));
+    const qsizetype end = nul ? nul - data : raw.size();
+    if ((codePage.leadBytes() << 128).none() && plainlyInShape(data, end))
+        return end == raw.size() ? raw : raw.left(end);
+    return applyRulesByteByByte(raw, end, codePage.leadBytes());
+}
+
 
 namespace {
 

@@ -22,6 +22,51 @@ template <typename T> void makeRoom(std::vector<T> &vector, std::size_t size) {
         vector.reserve(std::max(size, 2 * vector.capacity()));
 }
 
+using ExactText::shifted;
+
+// The spans (in order) with each run that holds units on both sides of one of the places
+// (ascending) cut there.
+QList<ExactText::Span> cutRunsAt(const QList<ExactText::Span> &spans,
+                                 const std::vector<qsizetype> &places) {
+    if (std::none_of(spans.cbegin(), spans.cend(), [](const auto &span) { return span.run; }))
+        return spans;
+    QList<ExactText::Span> cut;
+    cut.reserve(spans.size());
+    auto place = places.cbegin();
+    for (const ExactText::Span &span : spans) {
+        if (!span.run) {
+            cut.append(span);
+            continue;
+        }
+        while (place != places.cend() && *place <= span.position)
+            ++place;
+        QList<ExactText::Span> parts{span};
+        for (auto at = place; at != places.cend() && *at < span.position + span.length; ++at) {
+            const ExactText::Span last = parts.takeLast();
+            if (!last.run || *at <= last.position || *at >= last.position + last.length) {
+                parts.append(last);
+                continue;
+            }
+            auto [before, after] = ExactText::cutRun(last, *at - last.position);
+            parts += before;
+            parts += after;
+        }
+        cut += parts;
+    }
+    return cut;
+}
+
+// Where each chunk cut from text in pieces of about `piece` units ends; one end, maybe 0, where it
+// is short.
+std::vector<qsizetype> chunkEnds(const QString &text, qsizetype piece) {
+    std::vector<qsizetype> ends;
+    for (qsizetype start = 0; start < text.size() || ends.empty();) {
+        ends.push_back(cutBefore(text, std::min(text.size(), start + piece)));
+        start = ends.back();
+    }
+    return ends;
+}
+
 bool touches(const ExactText::Span &span, qsizetype position, qsizetype removed) {
     if (removed == 0)
         return span.position < position && span.position + span.length > position;
@@ -66,13 +111,15 @@ void PaneText::load(QString text, QList<Span> spans) {
     // Cut whole before the old text goes, so that a text too large for memory leaves it as it was.
     std::vector<Chunk> chunks;
     chunks.reserve(std::size_t(text.size() / chunkSize + 1));
+    const std::vector<qsizetype> ends = chunkEnds(text, chunkSize);
+    spans = cutRunsAt(spans, ends);
     auto span = spans.cbegin();
-    for (qsizetype start = 0; start < text.size() || chunks.empty();) {
-        const qsizetype end = cutBefore(text, std::min(text.size(), start + chunkSize));
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
         Chunk chunk;
         chunk.text = text.mid(start, end - start);
         for (; span != spans.cend() && span->position < end; ++span)
-            chunk.spans.append({span->position - start, span->length, span->bytes});
+            chunk.spans.append(shifted(*span, -start));
         measure(chunk);
         chunks.push_back(std::move(chunk));
         start = end;
@@ -153,8 +200,15 @@ QList<PaneText::Span> PaneText::spans(qsizetype position, qsizetype length) cons
          ++index) {
         for (const Span &span : chunks_[index].spans) {
             const qsizetype start = chunkStarts_[index] + span.position;
-            if (start >= position && start + span.length <= end)
-                found.append({start - position, span.length, span.bytes});
+            // Of a run that reaches out of the range, the part within it.
+            const QList<Span> parts =
+                span.run && length > 0 && (start < position || start + span.length > end)
+                    ? cutRunsAt({shifted(span, chunkStarts_[index])}, {position, end})
+                    : QList<Span>{shifted(span, chunkStarts_[index])};
+            for (const Span &part : parts) {
+                if (part.position >= position && part.position + part.length <= end)
+                    found.append(shifted(part, -position));
+            }
         }
     }
     return found;
@@ -408,19 +462,22 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
     joined.reserve(kept + inserted.size());
     QList<Span> joinedSpans;
     QList<Span> dropped;
+    QList<Span> around;
     for (std::size_t index = first; index <= last; ++index) {
-        const Chunk &chunk = chunks_[index];
-        const qsizetype offset = chunkStarts_[index] - base;
-        for (const Span &span : chunk.spans) {
-            Span moved{span.position + offset, span.length, span.bytes};
-            if (touches(moved, from, removed)) {
-                dropped.append({moved.position + base, moved.length, moved.bytes});
-            } else if (moved.position >= from + removed) {
-                moved.position += inserted.size() - removed;
-                joinedSpans.append(moved);
-            } else {
-                joinedSpans.append(moved);
-            }
+        for (const Span &span : chunks_[index].spans)
+            around.append(shifted(span, chunkStarts_[index] - base));
+    }
+    // A run the edit cuts keeps its parts outside the edit.
+    around = cutRunsAt(around, removed == 0 ? std::vector<qsizetype>{from}
+                                            : std::vector<qsizetype>{from, from + removed});
+    for (Span moved : std::as_const(around)) {
+        if (touches(moved, from, removed)) {
+            dropped.append(shifted(moved, base));
+        } else if (moved.position >= from + removed) {
+            moved.position += inserted.size() - removed;
+            joinedSpans.append(moved);
+        } else {
+            joinedSpans.append(moved);
         }
     }
     // The text before the edit, the inserted text, and the rest.
@@ -438,7 +495,7 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
         joined.append(QStringView(text).sliced(after));
     }
     for (const Span &span : spans)
-        joinedSpans.append({span.position + from, span.length, span.bytes});
+        joinedSpans.append(shifted(span, from));
     std::sort(joinedSpans.begin(), joinedSpans.end(),
               [](const Span &a, const Span &b) { return a.position < b.position; });
     std::vector<Chunk> rebuilt = cut(std::move(joined), joinedSpans);
@@ -459,15 +516,16 @@ QList<PaneText::Span> PaneText::apply(qsizetype position, qsizetype removed,
 std::vector<PaneText::Chunk> PaneText::cut(QString text, const QList<Span> &spans) const {
     std::vector<Chunk> chunks;
     const qsizetype pieces = (text.size() + chunkSize - 1) / chunkSize;
-    const qsizetype piece =
-        text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
-    auto span = spans.cbegin();
-    for (qsizetype start = 0; start < text.size() || chunks.empty();) {
-        const qsizetype end = cutBefore(text, std::min(text.size(), start + piece));
+    const qsizetype piece = text.size() <= largestChunk ? text.size() : (text.size() + pieces - 1) / pieces;
+    const std::vector<qsizetype> ends = chunkEnds(text, std::max<qsizetype>(piece, 1));
+    const QList<Span> cutSpans = cutRunsAt(spans, ends);
+    auto span = cutSpans.cbegin();
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
         Chunk chunk;
         chunk.text = start == 0 && end == text.size() ? text : text.mid(start, end - start);
-        for (; span != spans.cend() && span->position < end; ++span)
-            chunk.spans.append({span->position - start, span->length, span->bytes});
+        for (; span != cutSpans.cend() && span->position < end; ++span)
+            chunk.spans.append(shifted(*span, -start));
         measure(chunk);
         chunks.push_back(std::move(chunk));
         start = end;
@@ -490,7 +548,7 @@ void PaneText::joinSmall(std::size_t first, std::size_t count) {
         try {
             Chunk both{left.text + right.text, left.spans};
             for (const Span &span : right.spans)
-                both.spans.append({span.position + left.text.size(), span.length, span.bytes});
+                both.spans.append(shifted(span, left.text.size()));
             measure(both);
             left = std::move(both);
         } catch (const std::bad_alloc &) {
@@ -517,7 +575,7 @@ std::optional<PaneText::Change> PaneText::undo() {
     QList<Span> dropped;
     dropped.reserve(step.droppedSpans.size());
     for (const Span &span : std::as_const(step.droppedSpans))
-        dropped.append({span.position - step.position, span.length, span.bytes});
+        dropped.append(shifted(span, -step.position));
     makeRoom(redoSteps_, redoSteps_.size() + 1);
     apply(step.position, step.inserted.size(), step.removed, dropped);
     const Change change{step.position, step.inserted.size(), step.removed.size()};

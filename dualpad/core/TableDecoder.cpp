@@ -5,7 +5,16 @@
 TableDecoder::TableDecoder(const QByteArray &bytes, const CodePageTable &table)
     : bytes_(bytes)
     , table_(table)
-    , leadBytes_(table.leadBytes()) {}
+    , leadBytes_(table.leadBytes()) {
+    // Where the code page reads every ASCII byte as itself (glibc's and Windows' 932 do), a
+    // stretch of them is copied as it is.
+    asciiAsItself_ = true;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        const CodePageTable::Code code = table.code(byte);
+        asciiAsItself_ = asciiAsItself_ && !leadBytes_[byte] && code.unit == byte &&
+                         code.kind == CodePageTable::Kind::RoundTrip;
+    }
+}
 
 ExactText::Decoded TableDecoder::run() {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes_.constData());
@@ -16,6 +25,11 @@ ExactText::Decoded TableDecoder::run() {
     qsizetype length = 0;
     for (qsizetype at = 0; at < size;) {
         const unsigned char byte = data[at];
+        if (byte < 0x80 && asciiAsItself_ && ExactText::paneHoldsAsIs(byte)) {
+            units[length++] = byte;
+            ++at;
+            continue;
+        }
         if (byte == '\r' && at + 1 < size && data[at + 1] == '\n') {
             units[length++] = u'\n';
             at += 2;

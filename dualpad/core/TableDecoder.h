@@ -18,4 +18,5 @@ private:
     const QByteArray &bytes_;
     const CodePageTable &table_;
     const std::bitset<256> &leadBytes_;
+    bool asciiAsItself_ = false;
 };

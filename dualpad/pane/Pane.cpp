@@ -233,7 +233,7 @@ bool Pane::setBytes(const QByteArray &bytes) {
     if (bytesIn(0, text_.size()) == bytes.size() && this->bytes() == bytes)
         return false;
     load([this, &bytes] {
-        ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+        ExactText::Decoded decoded = ExactText::decode(bytes, codePage_, ExactText::Spans::Runs);
         text_.load(std::move(decoded.text), std::move(decoded.spans));
         return bytes.size();
     });
@@ -927,12 +927,12 @@ ExactText::Decoded Pane::insertedFrom(const QMimeData *source) const {
     const bool exact =
         source->hasFormat(bytesMimeType()) && source->data(codePageMimeType()) == codePage_.name();
     if (exact && qobject_cast<const PaneMimeData *>(source))
-        return ExactText::decode(source->data(bytesMimeType()), codePage_);
+        return ExactText::decode(source->data(bytesMimeType()), codePage_, ExactText::Spans::Runs);
     QString text = source->text();
     if (exact) {
         const QByteArray bytes = source->data(bytesMimeType());
         if (EditorTextFile::applyReadingRules(bytes, codePage_) == bytes) {
-            ExactText::Decoded decoded = ExactText::decode(bytes, codePage_);
+            ExactText::Decoded decoded = ExactText::decode(bytes, codePage_, ExactText::Spans::Runs);
             if (decoded.text == text)
                 return decoded;
         }

@@ -1,5 +1,6 @@
 #include "CodePage.h"
 #include "CodePageTable.h"
+#include "Converter.h"
 #include "ExactText.h"
 
 #include <QCryptographicHash>
@@ -32,6 +33,9 @@ private slots:
     void unrepresentableCharactersBecomeReplacement_data();
     void unrepresentableCharactersBecomeReplacement();
     void spanBytesReplaceTheirCharacter();
+    void asciiInCodePage932AsTheConverterDecodesIt();
+    void utf8AsTheConverterDecodesIt();
+    void runsCutAnywhereKeepTheirBytes();
 };
 
 void TestExactText::decodeShowsAndEncodeGivesBack_data() {
@@ -217,6 +221,111 @@ void TestExactText::spanBytesReplaceTheirCharacter() {
                        codePage),
              QByteArray("a\x80"
                         "b\x81\r\r\nc"));
+}
+
+// Stretches of ASCII are copied as they are where the converter reads each byte as itself.
+void TestExactText::asciiInCodePage932AsTheConverterDecodesIt() {
+    QByteArray bytes;
+    for (int byte = 1; byte < 0x80; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            bytes += QByteArray(1, char(byte)).repeated(3) + "\x82\xa0";
+    }
+    const auto converter = Converter::open("CP932");
+    QString expected(bytes.size(), Qt::Uninitialized);
+    const auto result = converter->decode(bytes.constData(), bytes.size(),
+                                          reinterpret_cast<char16_t *>(expected.data()), bytes.size());
+    QVERIFY(result.stop == Converter::Stop::None);
+    expected.resize(result.produced);
+    const ExactText::Decoded decoded = ExactText::decode(bytes, CodePage("CP932"));
+    QCOMPARE(decoded.text, expected);
+    QVERIFY(decoded.spans.isEmpty());
+}
+
+// UTF-8 is checked and decoded without the converter where it is well formed. Every sequence of
+// up to two bytes, and of three and four from bytes at the edges of the ranges, inside a line, at
+// the end of one, at the end of the text and on its own, decodes as through the converter
+// itself, character by character: "UTF8", glibc's other name of it, takes that way.
+void TestExactText::utf8AsTheConverterDecodesIt() {
+#ifdef Q_OS_WIN
+    QSKIP("the converter's own way needs glibc's other name of UTF-8");
+#endif
+    const QByteArray edges("\x00\x41\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xed\xef"
+                           "\xf0\xf4\xf5\xff",
+                           20);
+    QList<QByteArray> sequences{"\xff\xef\xbb\xbf", "\xff\xe2\x80\xa9", "\xff\xef\xbf\xbc", "\xff\r",
+                                "\xff\n", "\xc3\xa9\xff\xf0\x9f\x98\x80\xff", "\xfc\x80\x80\x80\x80\x80"};
+    for (int first = 0x80; first < 0x100; ++first) {
+        for (int second = 0; second < 0x100; ++second)
+            sequences.append(QByteArray(1, char(first)) + char(second));
+        for (const char second : edges) {
+            for (const char third : edges) {
+                const QByteArray three = QByteArray(1, char(first)) + second + third;
+                sequences.append(three);
+                for (const char fourth : edges.first(first >= 0xe0 ? 20 : 0))
+                    sequences.append(three + fourth);
+            }
+        }
+    }
+    QByteArray lines;
+    for (const QByteArray &sequence : std::as_const(sequences))
+        lines += "a" + sequence + "bcdefghijk\r\na" + sequence + "\r\n";
+    // Each on its own too, where a text well formed whole takes another way.
+    QList<QByteArray> texts{lines};
+    for (const QByteArray &sequence : std::as_const(sequences))
+        texts.append("a" + sequence + "b");
+    for (int first = 0xc0; first < 0x100; first += 3)
+        texts.append("a" + QByteArray(1, char(first)) + edges.sliced(first % 16, 2));
+    for (const QByteArray &text : std::as_const(texts)) {
+        const ExactText::Decoded decoded = ExactText::decode(text, CodePage("UTF-8"));
+        const ExactText::Decoded expected = ExactText::decode(text, CodePage("UTF8"));
+        QVERIFY2(decoded.text == expected.text, qPrintable(text.left(20).toHex()));
+        QVERIFY2(decoded.spans == expected.spans, qPrintable(text.left(20).toHex()));
+        const ExactText::Decoded runs =
+            ExactText::decode(text, CodePage("UTF-8"), ExactText::Spans::Runs);
+        QVERIFY(runs.text == expected.text);
+        QVERIFY(ExactText::encode(runs.text, runs.spans, CodePage("UTF-8")) == text);
+    }
+}
+
+// Code page 932 read as UTF-8 is a few runs; each cut anywhere gives two parts whose bytes are
+// those of their characters and together the run's.
+void TestExactText::runsCutAnywhereKeepTheirBytes() {
+    const CodePage utf8("UTF-8");
+    const QByteArray bytes = QByteArray("\x82\xa0\x88\x9f\x83\x41\xe3\x81\x82\xff\xf0\x9f\x98\x80"
+                                        "\xfe\r\n\x81\x40\xe2\x80\xa9\xc3\xa9\x8a")
+                                 .repeated(40) +
+                             "\r\nend";
+    const ExactText::Decoded runs = ExactText::decode(bytes, utf8, ExactText::Spans::Runs);
+    const ExactText::Decoded characters = ExactText::decode(bytes, utf8);
+    QCOMPARE(runs.text, characters.text);
+    QVERIFY(runs.spans.size() * 50 < characters.spans.size());
+    QVERIFY(ExactText::encode(runs.text, runs.spans, utf8) == bytes);
+    // What the bytes of a part show, followed by enough ASCII that no sequence is cut.
+    const QByteArray after(9, 'A');
+    const auto shownBy = [&](const QByteArray &bytes) {
+        return ExactText::decode(bytes + after, utf8).text.chopped(after.size());
+    };
+    int pairsCut = 0;
+    for (const ExactText::Span &run : runs.spans) {
+        QVERIFY(run.run || run.length == 1);
+        for (qsizetype at = 1; at < run.length; ++at) {
+            const auto [before, after] = ExactText::cutRun(run, at);
+            QByteArray joined;
+            qsizetype next = run.position;
+            for (const ExactText::Span &part : before + after) {
+                QCOMPARE(part.position, next);
+                next += part.length;
+                joined += part.bytes;
+                QCOMPARE(shownBy(part.bytes), runs.text.sliced(part.position, part.length));
+            }
+            QCOMPARE(next, run.position + run.length);
+            QCOMPARE(joined, run.bytes);
+            QCOMPARE(before.isEmpty() ? run.position : before.back().position + before.back().length,
+                     after.front().position);
+            pairsCut += after.front().position < run.position + at;
+        }
+    }
+    QVERIFY(pairsCut > 0);
 }
 
 QTEST_GUILESS_MAIN(TestExactText)

@@ -1,3 +1,4 @@
+#include "CodePage.h"
 #include "PaneText.h"
 
 #include <QRandomGenerator>
@@ -107,6 +108,7 @@ private slots:
     void editsJoinIntoOneStepAsTyped();
     void undoBringsBackTheSpansAnEditDropped();
     void theHistoryKeepsItsNewestStepsWithinItsBudget();
+    void runsGiveTheBytesOfEachCharacterThroughEdits();
     void widthsAndColumnsFollowTheCharacters_data();
     void widthsAndColumnsFollowTheCharacters();
     void aHugeTextIsEditedAnywhere();
@@ -291,6 +293,60 @@ void TestPaneText::undoBringsBackTheSpansAnEditDropped() {
         QVERIFY(!text.isUndoAvailable());
         QCOMPARE(text.toString(), marked);
         QCOMPARE(text.spans(0, text.size()), marks);
+    }
+}
+
+// Code page 932 read as UTF-8 keeps its spans in runs, which an edit, a chunk's end or a part
+// asked for cuts: through edits, undo and redo, the whole text and every part of it give the
+// same bytes as where each character has a span of its own.
+void TestPaneText::runsGiveTheBytesOfEachCharacterThroughEdits() {
+    const CodePage utf8("UTF-8");
+    const QByteArray pieces[] = {"\x82\xa0", "\x88\x9f", "\x83\x41", "\xe3\x81\x82", "\xff",
+                                 "\xf0\x9f\x98\x80", "\r\n", "a", "\xe3\x81\r\n", "\xc2"};
+    const QString typed = QStringLiteral("ab\n\uFFFD\U0001F600");
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QRandomGenerator random(seed);
+        QByteArray bytes;
+        while (bytes.size() < 30000)
+            bytes += pieces[random.bounded(int(std::size(pieces)))];
+        const ExactText::Decoded characters = ExactText::decode(bytes, utf8);
+        const ExactText::Decoded runs = ExactText::decode(bytes, utf8, ExactText::Spans::Runs);
+        QVERIFY(runs.spans.size() * 2 < characters.spans.size());
+        PaneText each;
+        PaneText joined;
+        each.load(characters.text, characters.spans);
+        joined.load(runs.text, runs.spans);
+        const auto bytesOf = [&utf8](const PaneText &text, qsizetype position, qsizetype length) {
+            return ExactText::encode(text.text(position, length), text.spans(position, length), utf8);
+        };
+        QCOMPARE(bytesOf(joined, 0, joined.size()), bytes);
+        for (int edit = 0; edit < 200; ++edit) {
+            const int choice = random.bounded(10);
+            if (choice == 0) {
+                each.undo();
+                joined.undo();
+            } else if (choice == 1) {
+                each.redo();
+                joined.redo();
+            } else {
+                const qsizetype position = random.bounded(int(each.size()) + 1);
+                const qsizetype removed =
+                    std::min<qsizetype>(random.bounded(choice == 2 ? 9000 : 6), each.size() - position);
+                QString inserted;
+                for (int unit = random.bounded(4); unit > 0; --unit)
+                    inserted += typed[random.bounded(int(typed.size()))];
+                each.replace(position, removed, inserted);
+                joined.replace(position, removed, inserted);
+            }
+            QCOMPARE(joined.toString(), each.toString());
+            QVERIFY2(bytesOf(joined, 0, joined.size()) == bytesOf(each, 0, each.size()),
+                     qPrintable(QStringLiteral("seed %1, edit %2").arg(seed).arg(edit)));
+            const qsizetype position = random.bounded(int(each.size()) + 1);
+            const qsizetype length = std::min<qsizetype>(random.bounded(9000), each.size() - position);
+            QVERIFY2(bytesOf(joined, position, length) == bytesOf(each, position, length),
+                     qPrintable(QStringLiteral("seed %1, edit %2, part %3 + %4")
+                                    .arg(seed).arg(edit).arg(position).arg(length)));
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cctype>
+
 // The reading rules on bytes, for a double-byte code page and for UTF-8.
 class TestReadingRules : public QObject {
     Q_OBJECT
@@ -10,6 +12,8 @@ class TestReadingRules : public QObject {
 private slots:
     void rules_data();
     void rules();
+    void rulesWhereverTheBytesFall_data() { rules_data(); }
+    void rulesWhereverTheBytesFall();
     void fileAlreadyInShapeIsNotCopied();
 };
 
@@ -27,6 +31,7 @@ void TestReadingRules::rules_data() {
     row("CR LF stays", cp932, "a\r\nb\r\n", "a\r\nb\r\n");
     row("lone CR", cp932, "a\rb\r", "a\r\nb\r\n");
     row("lone LF", cp932, "a\nb\n", "a\r\nb\r\n");
+    row("LF first", cp932, "\nb", "\r\nb");
     row("LF CR is two breaks", cp932, "a\n\rb", "a\r\n\r\nb");
     row("CR CR LF is two breaks", cp932, "a\r\r\nb", "a\r\n\r\nb");
     row("text ends at NUL", cp932, QByteArray("ab\0cd", 5), "ab");
@@ -58,6 +63,23 @@ void TestReadingRules::rules() {
     const QByteArray once = EditorTextFile::applyReadingRules(raw, CodePage(codePage));
     QCOMPARE(once.toHex(' '), expected.toHex(' '));
     QCOMPARE(EditorTextFile::applyReadingRules(once, CodePage(codePage)), once);
+}
+
+// The same bytes after up to 17 letters and before a stretch in shape, so that each falls at every
+// place of the words of eight bytes that a file in shape is checked in.
+void TestReadingRules::rulesWhereverTheBytesFall() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, expected);
+    // Followed by more lines where what they follow stays as it is: a letter or CR LF.
+    const bool followed = !raw.isEmpty() && !raw.contains('\0') &&
+                          (raw.endsWith("\r\n") || std::islower(raw.back()));
+    const QByteArray ending = followed ? QByteArray("ab\r\ncd\r\n").repeated(3) : QByteArray();
+    for (int letters = 0; letters < 18; ++letters) {
+        const QByteArray before(letters, 'x');
+        QCOMPARE(EditorTextFile::applyReadingRules(before + raw + ending, CodePage(codePage)).toHex(' '),
+                 (before + expected + ending).toHex(' '));
+    }
 }
 
 void TestReadingRules::fileAlreadyInShapeIsNotCopied() {
