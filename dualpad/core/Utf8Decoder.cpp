@@ -23,6 +23,9 @@ bool isHeldOtherwise(const unsigned char *at, int length) {
            (at[0] == 0xef && at[1] == 0xb7 && (at[2] == 0x90 || at[2] == 0x91)) ||
            (at[0] == 0xef && at[1] == 0xbf && at[2] == 0xbc);
 }
+bool isParagraphSeparator(const unsigned char *at, int length) {
+    return length == 3 && at[0] == 0xe2 && at[1] == 0x80 && at[2] == 0xa9;
+}
 } // namespace
 
 Utf8Decoder::Utf8Decoder(const QByteArray &bytes, ExactText::Spans spans)
@@ -101,7 +104,12 @@ ExactText::Decoded Utf8Decoder::run() {
             // A character the pane holds as another, a lone CR or LF, or a byte that cannot
             // start a character.
             const qsizetype taken = std::max(length, 1);
-            addSpan(at, at + taken, ExactText::replacementMark);
+            // A paragraph separator is held as itself with its bytes, and shows as a blank: held
+            // without them it would be saved as a line break.
+            if (isParagraphSeparator(data_ + at, length))
+                addSpan(at, at + taken, QChar::ParagraphSeparator);
+            else
+                addSpan(at, at + taken, ExactText::replacementMark);
             at += taken;
         } else {
             at = decodeIllFormed(at);
