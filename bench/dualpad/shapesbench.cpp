@@ -1,7 +1,13 @@
 // Texts of every shape in the editor window: each opened into the left pane of the real window,
 // then how the window answers. run-shapes drives it on a private X server and checks the targets.
 //
-//   shapesbench generate FILE SHAPE BYTES   writes a text of that shape (see TextShapes.h)
+//   shapesbench generate FILE SHAPE BYTES   writes a text of that shape (see TextShapes.h) in
+//                                           the code page; "columns-sjis" is "columns-ja" left
+//                                           in code page 932 whatever the code page
+//   shapesbench decode FILE                 prints "decode <seconds>": reading the file and
+//                                           converting it to UTF-16 through the converter in
+//                                           one go, an invalid byte skipped, as the floor of
+//                                           an open
 //   shapesbench measure FILE                prints, one a line, as it gets them:
 //     base <MiB>           resident memory with the window showing the file's first 4 KiB, before
 //                          the file is read
@@ -33,11 +39,13 @@
 //                          editor's panes show, the left one holding the same text, not wrapping;
 //                          the caret not blinking; prints
 //                          "ready <window id>" once quiet, for key_probe to type into
+// The code page is CODE_PAGE's (WINDOWS-31J unless given, or UTF-8).
 // The pane is driven through the keys, the mouse and its input-method queries only (the caret,
 // the anchor, the caret's rectangle and the text around it), so that this measures any pane that
 // keeps the window's keys.
 #include "ApplicationSetup.h"
 #include "CodePage.h"
+#include "Converter.h"
 #include "EditorTextFile.h"
 #include "ExactText.h"
 #include "PaintCounter.h"
@@ -403,18 +411,64 @@ int serve(const QString &file, bool qtPane) {
     return QApplication::exec();
 }
 
+// The shape's text of code page 932 in the process's code page, no larger than size: cut at a
+// character's start, never between CR and LF.
+QByteArray inCodePage(const QByteArray &cp932, qint64 size) {
+    const CodePage codePage = CodePage::system();
+    if (codePage.name() == "WINDOWS-31J")
+        return cp932;
+    const ExactText::Decoded decoded = ExactText::decode(cp932, CodePage("WINDOWS-31J"));
+    QByteArray bytes = ExactText::encode(decoded.text, {}, codePage);
+    if (bytes.size() <= size)
+        return bytes;
+    qsizetype end = size;
+    while (end > 0 && (uchar(bytes[end]) & 0xc0) == 0x80)
+        --end;
+    if (end > 0 && bytes[end - 1] == '\r')
+        --end;
+    bytes.truncate(end);
+    return bytes;
+}
+
 int generate(const QString &file, const QString &shape, qint64 size) {
-    const QByteArray bytes = TextShapes::shape(shape, size);
+    const bool sjis = shape == QLatin1String("columns-sjis");
+    const QByteArray cp932 = TextShapes::shape(sjis ? u"columns-ja"_qs : shape, size);
+    const QByteArray bytes = sjis ? cp932 : inCodePage(cp932, size);
     QFile out(file);
     if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         return 1;
     return 0;
 }
 
+int decode(const QString &file) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray bytes = in.readAll();
+    const auto converter = Converter::open(CodePage::system().name());
+    QString units(bytes.size(), Qt::Uninitialized);
+    auto *output = reinterpret_cast<char16_t *>(units.data());
+    qsizetype produced = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto result = converter->decode(bytes.constData() + at, bytes.size() - at,
+                                              output + produced, units.size() - produced);
+        at += result.consumed + (result.stop == Converter::Stop::None ? 0 : 1);
+        produced += result.produced;
+        if (result.stop == Converter::Stop::OutputFull)
+            return 1;
+    }
+    units.resize(produced);
+    print("decode", timer.nsecsElapsed() / 1e9);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    CodePage::setSystem(CodePage("WINDOWS-31J"));
+    const QByteArray codePage = qgetenv("CODE_PAGE");
+    CodePage::setSystem(CodePage(codePage.isEmpty() ? "WINDOWS-31J" : codePage));
     QApplication application(argc, argv);
     ApplicationSetup::prepare(application);
     const QStringList arguments = application.arguments();
@@ -422,9 +476,13 @@ int main(int argc, char **argv) {
         return generate(arguments[2], arguments[3], arguments[4].toLongLong());
     if (arguments.value(1) == "measure" && arguments.size() == 3)
         return measure(arguments[2]);
+    if (arguments.value(1) == "decode" && arguments.size() == 3)
+        return decode(arguments[2]);
     if (arguments.value(1) == "serve" && (arguments.size() == 3 || arguments.value(3) == "qt"))
         return serve(arguments[2], arguments.size() == 4);
-    std::fprintf(stderr, "usage: %s generate FILE SHAPE BYTES | measure FILE | serve FILE [qt]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s generate FILE SHAPE BYTES | measure FILE | decode FILE | serve FILE [qt]\n",
+        argv[0]);
     return 2;
 }
