@@ -8,9 +8,9 @@ seconds=${FUZZ_SECONDS:-60}
 
 mkdir -p "$dir"
 cmake -S "$top/dualpad/fuzz" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" --parallel "$(nproc)" >"$dir.build.log" 2>&1 || { cat "$dir.build.log"; exit 1; }
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir/configure.log" 2>&1 ||
+    { cat "$dir/configure.log"; exit 1; }
+cmake --build "$dir" --parallel "$(nproc)" >"$dir/build.log" 2>&1 || { cat "$dir/build.log"; exit 1; }
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
