@@ -32,11 +32,10 @@ bool copyBytes(int from, int to, off_t length) {
 }
 
 // The text of the link by that name in the folder.
-std::optional<QByteArray> linkText(const Descriptor &folder, const QByteArray &name) {
+std::optional<QByteArray> linkText(int folder, const QByteArray &name) {
     QByteArray target(PATH_MAX, Qt::Uninitialized);
     const ssize_t length = retried([&] {
-        return systemCalls().readlinkat(folder.get(), name.constData(), target.data(),
-                                        target.size());
+        return systemCalls().readlinkat(folder, name.constData(), target.data(), target.size());
     });
     if (length <= 0 || length == target.size())
         return std::nullopt;
@@ -79,7 +78,7 @@ Descriptor openFolderAt(const QByteArray &path) {
                 continue;
             }
             if (S_ISLNK(entry.st_mode)) {
-                const std::optional<QByteArray> target = linkText(at, part);
+                const std::optional<QByteArray> target = linkText(at.get(), part);
                 if (!trusted(entry.st_uid) || ++turns > 40 || !target)
                     return {};
                 if (target->startsWith('/'))
@@ -196,7 +195,8 @@ QList<QByteArray> folderPaths() {
     const QByteArray home = qgetenv("HOME");
     if (home.startsWith('/'))
         paths << home + "/.local/state/dualpad";
-    if (const passwd *account = ::getpwuid(systemCalls().geteuid()); account && account->pw_dir[0] == '/')
+    if (const passwd *account = ::getpwuid(systemCalls().geteuid());
+        account && account->pw_dir[0] == '/')
         paths << QByteArray(account->pw_dir) + "/.local/state/dualpad";
     return paths;
 }
@@ -268,13 +268,9 @@ std::optional<QByteArray> RecoveryCopy::keep(const QByteArray &bytes, const QByt
         if (!keptName)
             continue;
         // Where it went, as the system names the folder now.
-        QByteArray folderPath(PATH_MAX, Qt::Uninitialized);
-        const QByteArray link = "/proc/self/fd/" + QByteArray::number(folder.get());
-        const ssize_t length =
-            ::readlink(link.constData(), folderPath.data(), size_t(folderPath.size()));
-        if (length <= 0 || length == folderPath.size())
-            return *keptName;
-        return folderPath.left(length) + '/' + *keptName;
+        const std::optional<QByteArray> folderPath =
+            linkText(AT_FDCWD, "/proc/self/fd/" + QByteArray::number(folder.get()));
+        return folderPath ? *folderPath + '/' + *keptName : *keptName;
     }
     return std::nullopt;
 }
