@@ -130,7 +130,7 @@ public:
     bool openAndMark(const QString &path, const QByteArray &marked) {
         focus();
         xdotool({"key", "alt+l", "o"});
-        if (!QTest::qWaitFor([&] { return titles().contains(u"開く"_qs); }, 10000))
+        if (!focusDialog(u"開く"_qs))
             return false;
         xdotool({"type", "--delay", "10", path});
         xdotool({"key", "Return"});
